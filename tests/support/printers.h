@@ -1,0 +1,25 @@
+// Readable values in test failure messages for the program's small value types.
+#pragma once
+
+#include <ostream>
+
+#include "app/program_state.h"
+#include "runtime/form_definition.h"
+
+namespace moyuan {
+
+inline void PrintTo(const Rgb& c, std::ostream* os) {
+    *os << "rgb(" << int{c.r} << ", " << int{c.g} << ", " << int{c.b} << ")";
+}
+
+inline void PrintTo(const Bounds& b, std::ostream* os) {
+    *os << "{left " << b.left << ", top " << b.top << ", width " << b.width << ", height "
+        << b.height << "}";
+}
+
+inline void PrintTo(const WindowBounds& b, std::ostream* os) {
+    *os << "{left " << b.left << ", top " << b.top << ", width " << b.width << ", height "
+        << b.height << "}";
+}
+
+} // namespace moyuan
