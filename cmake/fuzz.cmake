@@ -1,6 +1,7 @@
 # The picture decoder's libFuzzer target, in a Clang build with MOYUAN_FUZZ=ON
 # (tools/run-fuzz.sh makes one in build/fuzz). The decoder is compiled into the fuzzer itself
-# with the fuzzer's instrumentation, against the system libpng.
+# with the fuzzer's instrumentation, against the libpng of cmake/libpng.cmake: the same patched
+# source that the release executables carry.
 
 option(MOYUAN_FUZZ "Build the libFuzzer target for the picture decoder (Clang only)" OFF)
 
@@ -14,7 +15,8 @@ elseif(MOYUAN_FUZZ)
                  -fno-omit-frame-pointer)
   add_executable(fuzz_picture_decode
     ${PROJECT_SOURCE_DIR}/tests/fuzz/fuzz_picture_decode.cpp
-    ${PROJECT_SOURCE_DIR}/runtime/picture_decode.cpp)
+    ${PROJECT_SOURCE_DIR}/runtime/picture_decode.cpp
+    ${PROJECT_SOURCE_DIR}/runtime/picture_memory.cpp)
   target_link_libraries(fuzz_picture_decode PRIVATE moyuan_warnings PNG::PNG)
   # Lets the decoder skip the checksums, so mutated inputs get past the chunk headers.
   target_compile_definitions(fuzz_picture_decode PRIVATE FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)

@@ -22,6 +22,13 @@ if(win_test_sources)
   set_tests_properties(win_tests PROPERTIES LABELS win TIMEOUT 600)
 endif()
 
+# The release executables of both builds as a stock Windows loads them: imports, PE flags,
+# symbols, and from the link maps the libraries that went in. Needs no Wine.
+add_test(NAME release_executables
+  COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/release/test_release_executables.py
+    --objdump ${CMAKE_OBJDUMP} --exe32 ${MOYUAN_RELEASE_EXE} --exe64 $<TARGET_FILE:moyuan_capture>)
+set_tests_properties(release_executables PROPERTIES LABELS release TIMEOUT 120)
+
 # A small Windows helper that the end-to-end tests use to find the program's windows.
 add_executable(win_probe tests/e2e/win_probe.cpp)
 target_link_libraries(win_probe PRIVATE moyuan_warnings user32 gdi32)

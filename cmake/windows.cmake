@@ -3,6 +3,7 @@
 set(win32_runtime_sources
   runtime/win32/balloon.cpp runtime/win32/button.cpp runtime/win32/dib.cpp
   runtime/win32/balloon_notice.cpp
+  runtime/win32/dll_search.cpp
   runtime/win32/draw_panel.cpp runtime/win32/fatal_error.cpp runtime/win32/main_window.cpp
   runtime/win32/picture_box.cpp runtime/win32/test_log.cpp runtime/win32/wide_text.cpp
   runtime/win32/win32_form_runtime.cpp runtime/win32/window_builder.cpp
@@ -37,7 +38,7 @@ function(moyuan_win32_runtime name)
 endfunction()
 
 function(moyuan_executable name runtime)
-  add_executable(${name} WIN32 runtime/win32/process_entry.cpp forms/app.rc)
+  add_executable(${name} WIN32 runtime/win32/process_entry.cpp forms/app.rc ${ARGN})
   target_link_libraries(${name} PRIVATE ${runtime})
   target_link_options(${name} PRIVATE ${wide_entry})
   target_include_directories(${name} PRIVATE ${generated} ${PROJECT_SOURCE_DIR}/forms)
@@ -51,8 +52,15 @@ endfunction()
 
 moyuan_win32_runtime(moyuan_win32_runtime)
 moyuan_executable(moyuan_capture moyuan_win32_runtime)
+if(NOT MSVC)
+  # The release executable goes out without symbols or debug sections. Its link map stays
+  # beside it: the tests read there which libraries went in.
+  target_link_options(moyuan_capture PRIVATE -s
+    -Wl,-Map=$<TARGET_FILE_DIR:moyuan_capture>/moyuan_capture.map)
+endif()
 
 if(MOYUAN_TESTS)
   moyuan_win32_runtime(moyuan_win32_runtime_hooks MOYUAN_TEST_HOOKS)
-  moyuan_executable(moyuan_capture_testhooks moyuan_win32_runtime_hooks)
+  moyuan_executable(moyuan_capture_testhooks moyuan_win32_runtime_hooks
+                    runtime/win32/test_allocation_limit.cpp)
 endif()

@@ -12,7 +12,7 @@ packages=(
   libz-mingw-w64-dev
   wine wine64 fonts-wine
   xvfb xdotool x11-utils imagemagick fonts-wqy-microhei fonts-wqy-zenhei
-  libpng-dev zlib1g-dev googletest libgtest-dev libbenchmark-dev
+  zlib1g-dev googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev python3 python3-pil dpkg-dev
 )
 
@@ -37,4 +37,4 @@ if [ ${#missing[@]} -gt 0 ]; then
     || { apt-get update -qq; apt-get install -y -qq --no-install-recommends "${missing[@]}"; }
 fi
 
-"$here/tools/build-libpng-mingw.sh" "$cache"
+"$here/tools/build-libpng.sh" "$cache"

@@ -1,0 +1,34 @@
+#include "runtime/picture_memory.h"
+
+#include <new>
+
+namespace moyuan {
+
+namespace {
+
+// Takes the new-handler away for its lifetime and puts it back on every path.
+class NewHandlerSetAside {
+public:
+    NewHandlerSetAside() : saved_(std::set_new_handler(nullptr)) {}
+    ~NewHandlerSetAside() { std::set_new_handler(saved_); }
+    NewHandlerSetAside(const NewHandlerSetAside&) = delete;
+    NewHandlerSetAside& operator=(const NewHandlerSetAside&) = delete;
+
+private:
+    std::new_handler saved_;
+};
+
+} // namespace
+
+std::optional<std::vector<std::uint8_t>> tryAllocatePicture(std::uint64_t bytes) {
+    if (bytes > kLargestObject) return std::nullopt;
+    const NewHandlerSetAside noHandler;
+    try {
+        // Without a new-handler a failed request throws instead of ending the program.
+        return std::vector<std::uint8_t>(static_cast<std::size_t>(bytes));
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace moyuan
