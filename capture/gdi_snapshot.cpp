@@ -4,7 +4,6 @@
 
 #include <climits>
 #include <cstddef>
-#include <new>
 #include <optional>
 
 #include "capture/picture_bytes.h"
@@ -56,12 +55,9 @@ PictureBytes readArea(HDC screen, HDC source, int x, int y, int width, int heigh
         if (!BitBlt(memory.get(), 0, 0, width, height, source, x, y, SRCCOPY)) return {};
     } // GetDIBits wants the bitmap out of every DC.
 
-    PictureBytes picture;
-    try {
-        picture = makePictureBytes(width, height);
-    } catch (const std::bad_alloc&) {
-        return {};
-    }
+    // A picture too large for the memory left is the empty picture, not the end of the program.
+    PictureBytes picture = makePictureBytes(width, height);
+    if (picture.empty()) return {};
 
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);

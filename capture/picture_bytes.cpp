@@ -1,5 +1,10 @@
 #include "capture/picture_bytes.h"
 
+#include <limits>
+#include <utility>
+
+#include "runtime/picture_memory.h"
+
 namespace moyuan {
 
 namespace {
@@ -15,9 +20,18 @@ void put32(std::uint8_t* p, std::uint32_t v) {
 
 } // namespace
 
+// In every build, the 32-bit one included, the largest sides give their true size.
+static_assert(pictureBytesSize(65535, 65535) == 54 + 196'608ull * 65535);
+static_assert(pictureBytesSize(std::numeric_limits<int>::max(), std::numeric_limits<int>::max()) ==
+              54 + 6'442'450'944ull * 2'147'483'647ull);
+
 PictureBytes makePictureBytes(int width, int height) {
-    const std::size_t total = pictureBytesSize(width, height);
-    PictureBytes picture(total); // zero-filled: the padding bytes stay 0
+    if (width <= 0 || height <= 0) return {};
+    const std::uint64_t total = pictureBytesSize(width, height);
+    if (total > std::numeric_limits<std::uint32_t>::max()) return {};
+    auto buffer = tryAllocatePicture(total); // zero-filled: the padding bytes stay 0
+    if (!buffer) return {};
+    PictureBytes picture = std::move(*buffer);
     std::uint8_t* p = picture.data();
 
     // File header.

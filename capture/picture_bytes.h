@@ -14,19 +14,22 @@ inline constexpr std::size_t kBmpFileHeaderSize = 14;
 inline constexpr std::size_t kBmpInfoHeaderSize = 40;
 inline constexpr std::size_t kBmpPixelOffset = kBmpFileHeaderSize + kBmpInfoHeaderSize;
 
-// Bytes per row of a 24-bit picture W pixels wide: 3 x W rounded up to a multiple of 4.
-constexpr std::size_t bmpStride(int width) {
-    return ((24 * static_cast<std::size_t>(width) + 31) / 32) * 4;
+// Bytes per row of a 24-bit picture W pixels wide: 3 x W rounded up to a multiple of 4. The
+// sizes are 64-bit in every build, so no width or height can make them wrap around.
+constexpr std::uint64_t bmpStride(int width) {
+    return ((24 * static_cast<std::uint64_t>(width) + 31) / 32) * 4;
 }
 
 // The length of the whole picture: 54 + stride x H.
-constexpr std::size_t pictureBytesSize(int width, int height) {
-    return kBmpPixelOffset + bmpStride(width) * static_cast<std::size_t>(height);
+constexpr std::uint64_t pictureBytesSize(int width, int height) {
+    return kBmpPixelOffset + bmpStride(width) * static_cast<std::uint64_t>(height);
 }
 
 // Allocates the final buffer once with both headers filled in and the pixel area zeroed,
-// ready for a reader to write the rows straight behind the header. Width and height must be
-// positive; pictureRows() gives the row area.
+// ready for a reader to write the rows straight behind the header; pictureRows() gives the
+// row area. Gives the empty picture, without ending the program, when the width or height is
+// not positive, when the picture is larger than the file header's 32-bit size field or the
+// address space can hold, or when the memory cannot be had.
 PictureBytes makePictureBytes(int width, int height);
 
 // The pixel rows of a picture made by makePictureBytes, bottom row first.

@@ -4,8 +4,11 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <png.h>
+
+#include "runtime/picture_memory.h"
 
 namespace moyuan {
 
@@ -37,12 +40,12 @@ bool acceptableSize(std::int64_t width, std::int64_t height) {
            kMaxPicturePixels;
 }
 
-Image blankImage(int width, int height) {
-    Image image;
-    image.width = width;
-    image.height = height;
-    image.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    return image;
+// The decoded picture's pixels, zeroed; nothing when the memory cannot be had, which the
+// caller reports as a picture that cannot be decoded.
+std::optional<Image> blankImage(int width, int height) {
+    auto rgba = tryAllocatePicture(static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4);
+    if (!rgba) return std::nullopt;
+    return Image{width, height, std::move(*rgba)};
 }
 
 // --- BMP --------------------------------------------------------------------------------
@@ -111,7 +114,9 @@ std::optional<Image> decodeBmp(std::span<const std::uint8_t> bytes) {
     // Every size is now known to be backed by bytes of the file: only now is memory taken.
     const int w = static_cast<int>(width);
     const int h = static_cast<int>(height);
-    Image image = blankImage(w, h);
+    std::optional<Image> decoded = blankImage(w, h);
+    if (!decoded) return std::nullopt;
+    Image& image = *decoded;
     const std::size_t pixelBytes = bitsPerPixel / 8;
     for (int y = 0; y < h; ++y) {
         const int sourceRow = topDown ? y : h - 1 - y;
@@ -124,7 +129,7 @@ std::optional<Image> decodeBmp(std::span<const std::uint8_t> bytes) {
             dst[3] = useAlpha ? src[3] : 0xFF;
         }
     }
-    return image;
+    return decoded;
 }
 
 // --- PNG --------------------------------------------------------------------------------
@@ -278,9 +283,10 @@ std::optional<Image> decodePng(std::span<const std::uint8_t> bytes) {
     PngHeader header{};
     if (!readPngHeader(state.png(), state.info(), &source, &header)) return std::nullopt;
 
-    Image image = blankImage(static_cast<int>(header.width), static_cast<int>(header.height));
+    std::optional<Image> image = blankImage(static_cast<int>(header.width), static_cast<int>(header.height));
+    if (!image) return std::nullopt;
     std::vector<png_bytep> rows(header.height);
-    for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = image.rgba.data() + y * header.rowBytes;
+    for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = image->rgba.data() + y * header.rowBytes;
     if (!readPngRows(state.png(), state.info(), rows.data())) return std::nullopt;
     return image;
 }

@@ -129,6 +129,7 @@ std::optional<PictureBytes> DrawPanel::displayedPicture(const RECT& area) const 
     if (width <= 0 || height <= 0) return PictureBytes{};
 
     PictureBytes picture = makePictureBytes(width, height);
+    if (picture.empty()) return picture; // no memory for it: the empty picture
     std::uint8_t* rows = pictureRows(picture).data();
     const std::size_t stride = bmpStride(width);
     const auto* source = static_cast<const std::uint8_t*>(section.dsBm.bmBits);

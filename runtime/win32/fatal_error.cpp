@@ -3,16 +3,16 @@
 #include <windows.h>
 
 #include <new>
-#include <string>
 
 #include "runtime/win32/test_log.h"
 
 namespace moyuan::win32 {
 
-void fatalError(std::wstring_view message) {
+void fatalError(const wchar_t* message) {
+    // Nothing here takes memory of the program's own: the new-handler ends up here when an
+    // allocation has failed, and a second failure would only come back.
     testLog("fatal error");
-    const std::wstring text(message);
-    MessageBoxW(nullptr, text.c_str(), L"Runtime error", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    MessageBoxW(nullptr, message, L"Runtime error", MB_OK | MB_ICONERROR | MB_TASKMODAL);
     testLog("exit code -1");
     // The exit list is dropped with the process: the program's clean-up does not run.
     ExitProcess(0xFFFFFFFFu);

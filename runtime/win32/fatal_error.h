@@ -2,11 +2,11 @@
 // without running the exit list.
 #pragma once
 
-#include <string_view>
-
 namespace moyuan::win32 {
 
-[[noreturn]] void fatalError(std::wstring_view message);
+// The message is a constant text: the path allocates nothing, so it also serves when memory
+// has run out.
+[[noreturn]] void fatalError(const wchar_t* message);
 
 // Makes an allocation that cannot be satisfied a fatal error.
 void installOutOfMemoryHandler();

@@ -19,15 +19,16 @@ std::string testSetting(const char* name) {
 }
 
 void testLog(std::string_view utf8Line) {
-    const std::string path = testSetting("MOYUAN_TEST_LOG");
-    if (path.empty()) return;
-    UniqueFile file(CreateFileW(utf8ToWide(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    // No allocation on this path: the fatal error that ends an exhausted process logs too.
+    wchar_t path[1024];
+    const DWORD n = GetEnvironmentVariableW(L"MOYUAN_TEST_LOG", path, 1024);
+    if (n == 0 || n >= 1024) return;
+    UniqueFile file(CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return;
-    std::string line(utf8Line);
-    line += '\n';
     DWORD written = 0;
-    WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    WriteFile(file.get(), utf8Line.data(), static_cast<DWORD>(utf8Line.size()), &written, nullptr);
+    WriteFile(file.get(), "\n", 1, &written, nullptr);
 }
 
 } // namespace moyuan::win32
