@@ -18,6 +18,11 @@ if(win_test_sources)
   target_compile_definitions(win_tests PRIVATE
     MOYUAN_EXE_PATH="$<TARGET_FILE:moyuan_capture>"
     MOYUAN_RELEASE_EXE_PATH="${MOYUAN_RELEASE_EXE}")
+  # A DLL beside the tests, where a planted DLL would lie beside the program.
+  add_library(moyuan_planted SHARED tests/win/planted_dll.cpp)
+  set_target_properties(moyuan_planted PROPERTIES PREFIX "")
+  target_link_options(moyuan_planted PRIVATE ${static_runtime})
+  add_dependencies(win_tests moyuan_planted)
   add_test(NAME win_tests COMMAND win_tests)
   set_tests_properties(win_tests PROPERTIES LABELS win TIMEOUT 600)
 endif()

@@ -20,6 +20,8 @@ class LifecycleTest(ProgramTest):
         self.focus_program(window)
         self.key("Escape")
         self.assert_clean_end(program)
+        # The first thing the process did was to keep DLL loading to the system folder.
+        self.assertEqual(program.log()[0], "dll search: system folder only")
 
     def test_wm_close_ends_with_code_zero(self):
         program = self.start()

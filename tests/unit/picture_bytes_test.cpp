@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "capture/picture_bytes.h"
 
@@ -42,6 +43,32 @@ TEST(PictureBytes, SizeFollowsThePaddedRows) {
         EXPECT_EQ(read32(picture, 34), c.stride * c.height);     // pixel area size
         EXPECT_EQ(pictureRows(picture).size(), c.stride * c.height);
         EXPECT_EQ(pictureRows(picture).data(), picture.data() + 54);
+    }
+}
+
+TEST(PictureBytes, SizesAreExactWhereAThirtyTwoBitSizeWouldWrap) {
+    // 64-bit arithmetic in every build: on the 32-bit one these would wrap to small numbers.
+    EXPECT_EQ(bmpStride(std::numeric_limits<int>::max()), 6'442'450'944u);
+    EXPECT_EQ(pictureBytesSize(65535, 65535), 12'884'705'334u);
+    EXPECT_EQ(pictureBytesSize(40000, 40000), 4'800'000'054u);
+}
+
+TEST(PictureBytes, PicturesThatCannotBeHeldAreEmpty) {
+    const struct {
+        int width, height;
+        const char* why;
+    } cases[] = {
+        {0, 10, "no width"},
+        {10, 0, "no height"},
+        {-3, 5, "negative width"},
+        {5, -3, "negative height"},
+        {40000, 40000, "beyond the file header's 32-bit size"},
+        {std::numeric_limits<int>::max(), 1, "a row beyond the file header's 32-bit size"},
+        {std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), "beyond every address space"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << ": " << c.why);
+        EXPECT_TRUE(makePictureBytes(c.width, c.height).empty());
     }
 }
 

@@ -3,7 +3,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -79,6 +84,109 @@ TEST_P(ResourcesTest, ManifestAsksForCommonControlsSixAndDpiAwareness) {
               std::string::npos);
     EXPECT_NE(identity.find("publicKeyToken=\"6595b64144ccf1df\""), std::string::npos);
     EXPECT_NE(manifest.find("<dpiAware"), std::string::npos);
+}
+
+// The manifest as the loader reads it: an activation context made from the executable's
+// manifest resource, asked for its run level and the Windows versions it names.
+class ActivationContext {
+public:
+    explicit ActivationContext(const std::wstring& exe) {
+        ACTCTXW request{};
+        request.cbSize = sizeof request;
+        request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+        request.lpSource = exe.c_str();
+        request.lpResourceName = CREATEPROCESS_MANIFEST_RESOURCE_ID;
+        handle_ = CreateActCtxW(&request);
+    }
+    ~ActivationContext() {
+        if (handle_ != INVALID_HANDLE_VALUE) ReleaseActCtx(handle_);
+    }
+    ActivationContext(const ActivationContext&) = delete;
+    ActivationContext& operator=(const ActivationContext&) = delete;
+
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+    ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION runLevel() const {
+        ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION info{};
+        SIZE_T needed = 0;
+        if (!QueryActCtxW(0, handle_, nullptr, RunlevelInformationInActivationContext, &info,
+                          sizeof info, &needed))
+            info.RunLevel = ACTCTX_RUN_LEVEL_UNSPECIFIED;
+        return info;
+    }
+
+    std::vector<GUID> supportedOs() const {
+        SIZE_T needed = 0;
+        QueryActCtxW(0, handle_, nullptr, CompatibilityInformationInActivationContext, nullptr, 0, &needed);
+        std::vector<std::uint8_t> buffer(needed);
+        if (needed < sizeof(DWORD) ||
+            !QueryActCtxW(0, handle_, nullptr, CompatibilityInformationInActivationContext, buffer.data(),
+                          buffer.size(), &needed))
+            return {};
+        // A count, then one element per entry: GUID and type (20 bytes, Windows 7), or since
+        // Windows 10 (and in Wine) also the highest version tested, 8-aligned (32 bytes).
+        DWORD count = 0;
+        std::memcpy(&count, buffer.data(), sizeof count);
+        const bool withVersion = count > 0 && needed >= 8 + 32 * std::size_t{count};
+        const std::size_t first = withVersion ? 8 : 4, stride = withVersion ? 32 : 20;
+        std::vector<GUID> ids;
+        for (std::size_t i = 0; i < count && first + stride * (i + 1) <= needed; ++i) {
+            const std::uint8_t* element = buffer.data() + first + stride * i;
+            GUID id;
+            DWORD type = 0;
+            std::memcpy(&id, element, sizeof id);
+            std::memcpy(&type, element + sizeof id, sizeof type);
+            if (type == ACTCTX_COMPATIBILITY_ELEMENT_TYPE_OS) ids.push_back(id);
+        }
+        return ids;
+    }
+
+private:
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+struct WindowsVersion {
+    const char* name;
+    GUID id;
+};
+
+constexpr std::array kSupportedWindows{
+    WindowsVersion{"Windows 7", {0x35138b9a, 0x5d96, 0x4fbd, {0x8e, 0x2d, 0xa2, 0x44, 0x02, 0x25, 0xf9, 0x3a}}},
+    WindowsVersion{"Windows 8", {0x4a2f28e3, 0x53b9, 0x4441, {0xba, 0x9c, 0xd6, 0x9d, 0x4a, 0x4a, 0x6e, 0x38}}},
+    WindowsVersion{"Windows 8.1", {0x1f676c76, 0x80e1, 0x4239, {0x95, 0xbb, 0x83, 0xd0, 0xf6, 0xd0, 0xda, 0x78}}},
+    WindowsVersion{"Windows 10 and 11", {0x8e0f7a12, 0xbfb3, 0x4fe8, {0xb9, 0xa5, 0x48, 0xfd, 0x50, 0xa1, 0x5a, 0x9a}}},
+};
+
+// Only an activation context of this process's own architecture can be made here (Wine has
+// no 32-bit assemblies to resolve the x86 manifest's dependency), so the 64-bit executable's
+// manifest is read by the loader and the 32-bit one must match it but for its architecture.
+TEST(Manifest, RunsAsInvokerOnWindows7To11) {
+    const ActivationContext context(widen(MOYUAN_EXE_PATH));
+    ASSERT_TRUE(context.valid()) << MOYUAN_EXE_PATH << ": error " << GetLastError();
+
+    // asInvoker: no elevation prompt; a run level at all: no file system virtualisation.
+    const ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION level = context.runLevel();
+    EXPECT_EQ(level.RunLevel, ACTCTX_RUN_LEVEL_AS_INVOKER);
+    EXPECT_EQ(level.UiAccess, 0u);
+
+    const std::vector<GUID> supported = context.supportedOs();
+    for (const WindowsVersion& version : kSupportedWindows) {
+        const bool named = std::any_of(supported.begin(), supported.end(),
+                                       [&](const GUID& id) { return IsEqualGUID(id, version.id) != 0; });
+        EXPECT_TRUE(named) << version.name << " is not among the supported Windows versions";
+    }
+}
+
+TEST(Manifest, ThirtyTwoBitOneDiffersOnlyInArchitecture) {
+    std::string manifest32 = manifestOf(widen(MOYUAN_RELEASE_EXE_PATH));
+    const std::string manifest64 = manifestOf(widen(MOYUAN_EXE_PATH));
+    ASSERT_FALSE(manifest32.empty());
+    const std::string x86 = "processorArchitecture=\"x86\"", amd64 = "processorArchitecture=\"amd64\"";
+    int replaced = 0;
+    for (auto at = manifest32.find(x86); at != std::string::npos; at = manifest32.find(x86, at), ++replaced)
+        manifest32.replace(at, x86.size(), amd64);
+    EXPECT_EQ(replaced, 2); // the program's identity and the common controls dependency
+    EXPECT_EQ(manifest32, manifest64);
 }
 
 TEST_P(ResourcesTest, OneIconOf64PixelsAndThirtyTwoBits) {

@@ -1,0 +1,130 @@
+"""Memory that cannot be had: a picture gives way, anything else is a fatal error.
+
+The test build refuses every allocation above MOYUAN_TEST_ALLOCATION_LIMIT bytes as if the
+heap were exhausted.
+"""
+import os
+import struct
+import subprocess
+
+import harness
+from harness import MAIN_CLASS, ProgramTest, pattern
+
+BUTTON_1, BUTTON_2, BUTTON_3 = 0x16010002, 0x16010004, 0x16010005
+PICTURE_BOX = 0x1601003C
+INPUT_BOX = "MoyuanInputBox"
+
+# Room for the 600 x 300 banner (720,000 bytes decoded) but not for a snapshot of the
+# 1024 x 768 screen (2,359,350 bytes).
+PICTURE_LIMIT = 1_000_000
+
+
+class MemoryTest(ProgramTest):
+    def start_with_limit(self, limit):
+        self.program = self.start(env={"MOYUAN_TEST_ALLOCATION_LIMIT": str(limit)})
+        wins = self.wait_main_window()
+        self.controls = {w.id: w for w in wins[1:]}
+        return self.program
+
+    def click(self, control):
+        x, y = self.controls[control].centre
+        harness.xdotool("mousemove", str(x), str(y), "click", "1")
+
+    def drag(self, start, end):
+        harness.xdotool("mousemove", str(start[0]), str(start[1]), "mousedown", "1")
+        harness.xdotool("mousemove", str(end[0]), str(end[1]))
+        self.wait_for(lambda: f"event 画板1 -6 {end[0]} {end[1]} 0" in self.program.log(), what="the move")
+        harness.xdotool("mouseup", "1")
+        self.wait_for(lambda: self.wait_main_window()[0].width == 600, what="the window to come back")
+
+    def enter_capture_mode(self):
+        self.click(BUTTON_1)
+        self.wait_for(lambda: self.wait_main_window()[0].width == 1024, what="capture mode")
+
+    def answer(self, button, text):
+        self.click(button)
+        self.assertEqual(self.probe("wait", INPUT_BOX, "10000", timeout=30).returncode, 0, "no input box")
+        self.type_into_input_box(text)
+        harness.xdotool("key", "Return")
+        self.assertEqual(self.probe("gone", INPUT_BOX, "10000").returncode, 0)
+
+    def save(self, name):
+        self.answer(BUTTON_3, name)
+        path = self.tmp / f"{name}.jpg"
+        self.wait_for(lambda: any(l.startswith("file written ") and l.endswith(f"\\{name}.jpg")
+                                  for l in self.program.log()), what=f"{name}.jpg to be written")
+        return path.read_bytes()
+
+    def test_a_picture_too_big_for_memory_is_the_empty_picture_and_the_program_goes_on(self):
+        pattern_window = self.start(exe=harness.ARGS.pattern)
+        self.addCleanup(pattern_window.stop)
+        self.assertEqual(self.probe("wait", "MoyuanTestPattern", "15000", timeout=30).returncode, 0)
+        program = self.start_with_limit(PICTURE_LIMIT)
+        self.answer(BUTTON_2, harness.windows_path(self.tmp) + "\\")
+
+        # The frozen screen cannot be had: the surface shows its plain background instead of
+        # the pattern beneath it, all over.
+        self.enter_capture_mode()
+        shot = self.settled_screenshot("no frozen screen", lambda shot: shot.getpixel((700, 100)) != pattern(700, 100))
+        points = [(700, 100), (50, 600), (1000, 740), (400, 380)]
+        background = shot.getpixel(points[0])
+        for x, y in points:
+            self.assertNotEqual(shot.getpixel((x, y)), pattern(x, y), (x, y))
+            self.assertEqual(shot.getpixel((x, y)), background, (x, y))
+
+        # A small area still fits: it is captured and saved, with what the surface showed.
+        self.drag((100, 100), (300, 200))
+        small = self.save("small")
+        self.assertEqual(len(small), 58462)
+        self.assertEqual(struct.unpack_from("<ii", small, 18), (198, 98))
+        pixel = bytes(reversed(background))
+        for row in range(98):
+            self.assertEqual(small[54 + row * 596: 54 + row * 596 + 594], pixel * 198, f"row {row}")
+
+        # An area too big for the memory left is the empty picture: the box shows none, and
+        # saving finds nothing captured.
+        self.enter_capture_mode()
+        self.drag((20, 20), (1000, 740))
+        box = self.controls[PICTURE_BOX]
+        shot = self.settled_screenshot(
+            "empty picture", lambda shot: shot.getpixel((box.left + 200, box.top + 136)) == (0, 0, 0))
+        self.assertEqual(shot.getpixel((box.left + 200, box.top + 136)), (0, 0, 0), "the box shows no picture")
+        self.click(BUTTON_3)
+        self.wait_for(lambda: any(l.endswith(" 还没有截图，请先截图") for l in program.log()),
+                      what="the notice")
+        self.assertEqual(self.probe("gone", INPUT_BOX, "500").returncode, 0, "an input box opened")
+
+        self.focus_program(self.wait_main_window()[0])
+        self.key("Escape")
+        self.assertEqual(program.wait(), 0)
+        log = program.log()
+        self.assertNotIn("fatal error", log)
+        self.assertIn("exit routines ran: 1", log)
+
+    def test_a_failing_small_allocation_ends_through_the_error_box_with_all_ones(self):
+        # With no allocation granted at all, the first one of the program's start fails. The
+        # whole 32-bit exit code is seen by a Windows parent process (the probe).
+        env = dict(os.environ, MOYUAN_TEST_ALLOCATION_LIMIT="0",
+                   MOYUAN_TEST_LOG=harness.windows_path(self.tmp / "program.log"))
+        runner = subprocess.Popen([harness.WINE, harness.ARGS.probe, "run", harness.windows_path(harness.ARGS.exe)],
+                                  env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                  stdin=subprocess.DEVNULL, text=True)
+        try:
+            r = self.probe("wait", "#32770", "15000", timeout=30)
+            self.assertEqual(r.returncode, 0, "no error box appeared")
+            # 0xffff: the message box's text.
+            self.assertEqual(self.probe("text", "#32770", "65535").stdout.strip(), "Out of memory.")
+            self.focus_program(harness.parse_tree(r.stdout)[0])
+            self.key("Return")
+            out, _ = runner.communicate(timeout=30)
+        finally:
+            if runner.poll() is None:
+                runner.kill()
+        self.assertIn("exit code 0xffffffff", out)
+        log = (self.tmp / "program.log").read_text(encoding="utf-8").splitlines()
+        self.assertEqual(log, ["dll search: system folder only", "fatal error", "exit code -1"])
+        self.assertEqual(self.probe("gone", MAIN_CLASS, "1000").returncode, 0)
+
+
+if __name__ == "__main__":
+    harness.main()

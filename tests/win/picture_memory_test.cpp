@@ -1,0 +1,62 @@
+// Picture memory that the heap really refuses, with a new-handler installed as the program
+// installs its fatal one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "runtime/picture_memory.h"
+
+namespace {
+
+// Counts its calls and fails the request, as a handler that cannot free anything must.
+int handlerCalls = 0;
+void countingHandler() {
+    ++handlerCalls;
+    throw std::bad_alloc();
+}
+
+class NewHandlerScope {
+public:
+    explicit NewHandlerScope(std::new_handler handler) : saved_(std::set_new_handler(handler)) {}
+    ~NewHandlerScope() { std::set_new_handler(saved_); }
+    NewHandlerScope(const NewHandlerScope&) = delete;
+    NewHandlerScope& operator=(const NewHandlerScope&) = delete;
+
+private:
+    std::new_handler saved_;
+};
+
+// Within what one object may be on a 64-bit build, far beyond any real address space.
+constexpr std::uint64_t kUnobtainable = std::uint64_t{1} << 62;
+
+TEST(PictureMemory, WhatTheHeapRefusesIsNothingAndTheNewHandlerIsNotCalled) {
+    const NewHandlerScope scope(countingHandler);
+    handlerCalls = 0;
+
+    EXPECT_FALSE(moyuan::tryAllocatePicture(kUnobtainable));
+    EXPECT_EQ(handlerCalls, 0);
+    EXPECT_EQ(std::get_new_handler(), &countingHandler) << "the handler is back in place";
+
+    // The same request through an ordinary allocation does reach the handler.
+    EXPECT_THROW(std::vector<std::uint8_t>(static_cast<std::size_t>(kUnobtainable)), std::bad_alloc);
+    EXPECT_EQ(handlerCalls, 1);
+
+    // What the heap can give is given, zeroed.
+    const auto picture = moyuan::tryAllocatePicture(6'220'854);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->size(), 6'220'854u);
+    EXPECT_TRUE(std::all_of(picture->begin(), picture->end(), [](std::uint8_t b) { return b == 0; }));
+}
+
+TEST(PictureMemory, SizesBeyondTheAddressSpaceAreRefusedBeforeAnyRequest) {
+    const NewHandlerScope scope(countingHandler);
+    handlerCalls = 0;
+    EXPECT_FALSE(moyuan::tryAllocatePicture(moyuan::kLargestObject + 1));
+    EXPECT_FALSE(moyuan::tryAllocatePicture(UINT64_MAX));
+    EXPECT_EQ(handlerCalls, 0);
+}
+
+} // namespace
