@@ -43,7 +43,8 @@ bool acceptableSize(std::int64_t width, std::int64_t height) {
 // The decoded picture's pixels, zeroed; nothing when the memory cannot be had, which the
 // caller reports as a picture that cannot be decoded.
 std::optional<Image> blankImage(int width, int height) {
-    auto rgba = tryAllocatePicture(static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4);
+    const std::uint64_t bytes = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4;
+    auto rgba = tryAllocatePicture(bytes);
     if (!rgba) return std::nullopt;
     return Image{width, height, std::move(*rgba)};
 }
@@ -283,7 +284,8 @@ std::optional<Image> decodePng(std::span<const std::uint8_t> bytes) {
     PngHeader header{};
     if (!readPngHeader(state.png(), state.info(), &source, &header)) return std::nullopt;
 
-    std::optional<Image> image = blankImage(static_cast<int>(header.width), static_cast<int>(header.height));
+    std::optional<Image> image =
+        blankImage(static_cast<int>(header.width), static_cast<int>(header.height));
     if (!image) return std::nullopt;
     std::vector<png_bytep> rows(header.height);
     for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = image->rgba.data() + y * header.rowBytes;
