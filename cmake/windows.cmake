@@ -27,7 +27,7 @@ else()
   set(static_runtime -static -static-libgcc -static-libstdc++)
   set(wide_entry -municode)
 endif()
-set(win32_system_libs comctl32 gdi32 user32 msimg32)
+set(win32_system_libs comctl32 gdi32 user32)
 
 # The Win32 runtime, once as released and once with the end-to-end tests' log.
 function(moyuan_win32_runtime name)
