@@ -109,5 +109,37 @@ class StorageTest(ProgramTest):
         self.assertEqual(list(self.tmp.glob("*.jpg")), [])
 
 
+    def test_notice_up_at_the_capture_click_leaves_no_trace_in_the_picture(self):
+        self.capture((100, 100), (300, 200))
+        before = self.screenshot("before-notice")
+        self.answer(BUTTON_2, harness.windows_path(self.tmp) + "\\")
+        tip_x = self.window.left + self.window.width - self.controls[BUTTON_2].width
+        tip_y = self.window.top + self.window.height // 2
+        # The body lies above the tip and reaches past the window's right edge, over the
+        # pattern window of another process.
+        body = (tip_x + 20, tip_y - 16 - 6)
+        self.settled_screenshot("notice", lambda shot: shot.getpixel(body) != before.getpixel(body))
+
+        # The notice goes at the click on "截图"; the drag covers where it was.
+        start, end = (tip_x + 16, tip_y - 80), (tip_x + 160, tip_y + 40)
+        self.capture(start, end)
+        self.answer(BUTTON_3, "trace")
+        path = self.tmp / "trace.jpg"
+        self.wait_for(path.exists, what="the saved file")
+        data = path.read_bytes()
+        width, height = struct.unpack_from("<ii", data, 18)
+        left, top = start[0] + 1, start[1] + 1
+        self.assertEqual((width, height), (end[0] - start[0] - 2, end[1] - start[1] - 2))
+        stride = (width * 3 + 3) // 4 * 4
+        differing = []
+        for row in range(height):
+            y = top + height - 1 - row  # bottom row first
+            for x in range(left, left + width):
+                at = 54 + row * stride + (x - left) * 3
+                b, g, r = data[at:at + 3]
+                if (r, g, b) != before.getpixel((x, y)):
+                    differing.append((x, y))
+        self.assertEqual(differing[:10], [], f"{len(differing)} pixels differ from the screen without the notice")
+
 if __name__ == "__main__":
     harness.main()
