@@ -13,11 +13,6 @@ class MainWindowTest(ProgramTest):
         wins = self.wait_main_window()
         return program, wins[0], {w.id: w for w in wins[1:]}
 
-    def focused_id(self):
-        r = self.probe("focus", MAIN_CLASS)
-        self.assertEqual(r.returncode, 0)
-        return int(r.stdout.split("id=")[1], 16)
-
     def events(self, program):
         return [l for l in program.log() if l.startswith("event ")]
 
