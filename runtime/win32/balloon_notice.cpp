@@ -316,14 +316,14 @@ bool BalloonNotice::traceOnScreen() const {
 unsigned BalloonNotice::waitUntilGoneFromScreen() {
     if (!mayLinger_) return 0;
     mayLinger_ = false;
-    const ULONGLONG start = GetTickCount64();
-    while (traceOnScreen() && GetTickCount64() - start < kRepaintWaitMs) {
+    const DWORD start = GetTickCount(); // differences of DWORD ticks survive the wrap
+    while (traceOnScreen() && GetTickCount() - start < kRepaintWaitMs) {
         // The windows of other threads repaint in their own time. Waiting for paint work also
         // lets this thread's own windows catch up: under Wine that is when their pixels
         // reach the display.
         MsgWaitForMultipleObjectsEx(0, nullptr, kRepaintPollMs, QS_PAINT, 0);
     }
-    return static_cast<unsigned>(GetTickCount64() - start);
+    return static_cast<unsigned>(GetTickCount() - start);
 }
 
 bool BalloonNotice::isShown() const { return hwnd() && IsWindowVisible(hwnd()); }
