@@ -94,11 +94,11 @@ private:
     bool ensureWindow();
     bool present(int tipX, int tipY, std::wstring_view text);
 
-    HWND owner_;
-    UniqueFont font_;
     // Whether the screen still shows a pixel of the notice that was shown last.
     bool traceOnScreen() const;
 
+    HWND owner_;
+    UniqueFont font_;
     // The notice on screen: its window's place, what the screen showed beneath each of its
     // pixels (32-bit BGRA, row by row), which of its pixels hide the screen and the colours
     // the notice gave them.
@@ -107,7 +107,6 @@ private:
     std::vector<bool> shownOpaque_;
     std::vector<std::uint32_t> shownPixels_;
     bool mayLinger_ = false; // hidden since it was shown, and not yet seen gone
-
 };
 
 } // namespace moyuan::win32
