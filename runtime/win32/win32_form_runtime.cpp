@@ -157,8 +157,10 @@ bool Win32FormRuntime::preTranslate(const MSG& msg) {
         return true;
     }
     if (msg.wParam == VK_TAB && !ctrl && !alt) {
-        // Tab and Shift+Tab move the focus among the controls with a tab stop.
-        if (HWND next = GetNextDlgTabItem(main, GetFocus(), shift)) SetFocus(next);
+        // Tab and Shift+Tab move the focus among the controls with a tab stop, never to one
+        // under a drawing panel.
+        HWND next = GetNextDlgTabItem(main, GetFocus(), shift);
+        if (next && !covered_.covers(next)) SetFocus(next);
         return true;
     }
     return false;
