@@ -71,6 +71,13 @@ struct MouseArgs {
 
 enum class InputType : int { PlainText = 1 };
 
+// What a typed text is going to name. The box refuses, and stays open, while the text holds a
+// character that could not stand there in a Windows file name, or one that GBK cannot hold.
+enum class TextPurpose : int {
+    Folder,   // the start of a file name: a drive ("C:") and folders
+    FileName, // the name of a file within a folder; a backslash in it names a subfolder
+};
+
 enum class IconIndex : int { None = -1 };
 
 struct FormDefinition;
@@ -120,9 +127,10 @@ public:
 
     // --- Dialogs and notices -------------------------------------------------------------
     // A modal text box. Returns whether it was confirmed. On confirmation the variable gets
-    // the typed text (empty when nothing was typed); on cancellation it keeps its value.
+    // the typed text (empty when nothing was typed); on cancellation it keeps its value. The
+    // box takes only text that suits the purpose; until then it says what is wrong.
     virtual bool textInput(const Text& prompt, const Text& title, const Text& initialText,
-                           Text& variable, InputType type) = 0;
+                           Text& variable, InputType type, TextPurpose purpose) = 0;
     // The text in the balloon of the balloon control, with the tail's tip at screen (x, y).
     virtual void balloonNotice(ControlId balloon, int x, int y, const Text& text,
                                IconIndex icon) = 0;

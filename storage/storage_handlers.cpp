@@ -34,7 +34,7 @@ NoticePoint noticePoint(FormRuntime& runtime, ControlId button, double offsetY) 
 void chooseStorageFolder(FormRuntime& runtime, ProgramState& state) {
     using namespace storage_texts;
     runtime.textInput(text(kFolderPrompt), text(kFolderTitle), text(kFolderInitial),
-                      state.storagePath, InputType::PlainText);
+                      state.storagePath, InputType::PlainText, TextPurpose::Folder);
     if (state.storagePath.empty()) return;
     const NoticePoint at = noticePoint(runtime, 按钮2, 0);
     runtime.balloonNotice(气球提示框1, at.x, at.y, text(kFolderSaved), IconIndex::None);
@@ -53,7 +53,7 @@ void savePicture(FormRuntime& runtime, ProgramState& state) {
     }
     Text pictureName;
     if (!runtime.textInput(text(kNamePrompt), text(kNameTitle), text(kNameInitial), pictureName,
-                           InputType::PlainText))
+                           InputType::PlainText, TextPurpose::FileName))
         return; // a cancelled name box writes nothing
 
     const Text fileName = state.storagePath + pictureName + Text(kPictureSuffix);

@@ -30,4 +30,6 @@ void Balloon::programDeactivated() {
     if (notice_) notice_->ownerDeactivated();
 }
 
+unsigned Balloon::waitUntilNoticeGone() { return notice_ ? notice_->waitUntilGoneFromScreen() : 0; }
+
 } // namespace moyuan::win32

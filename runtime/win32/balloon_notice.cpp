@@ -11,6 +11,7 @@
 // user's next click or key press, long before a change beneath could be noticed.
 #include "runtime/win32/balloon_notice.h"
 #include "runtime/win32/dib.h"
+#include "runtime/win32/screen_area.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -209,6 +210,8 @@ void BalloonNotice::show(int tipX, int tipY, std::wstring_view text) {
 
 bool BalloonNotice::present(int tipX, int tipY, std::wstring_view text) {
     if (!ensureWindow()) return false;
+    // What lies beneath is read from the screen: not while it may still show a notice gone.
+    waitUntilGoneFromScreen();
     const WindowDc screen = WindowDc::screen();
     if (!screen) return false;
     UniqueMemoryDc memory(CreateCompatibleDC(screen.get()));
@@ -283,13 +286,44 @@ bool BalloonNotice::present(int tipX, int tipY, std::wstring_view text) {
     shownOpaque_.assign(count, false);
     for (std::size_t i = 0; i < count; ++i) shownOpaque_[i] = pixels[i].a != 0;
     shownBeneath_ = std::move(beneath);
+    shownPixels_.assign(reinterpret_cast<const std::uint32_t*>(pixels),
+                        reinterpret_cast<const std::uint32_t*>(pixels) + count);
+    mayLinger_ = false;
     SetWindowPos(hwnd(), HWND_TOPMOST, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     return true;
 }
 
 void BalloonNotice::hide() {
-    if (hwnd() && IsWindowVisible(hwnd())) ShowWindow(hwnd(), SW_HIDE);
+    if (!hwnd() || !IsWindowVisible(hwnd())) return;
+    ShowWindow(hwnd(), SW_HIDE);
+    mayLinger_ = true;
+    repaintScreenArea(shownPlace_, hwnd());
+}
+
+bool BalloonNotice::traceOnScreen() const {
+    const std::vector<std::uint32_t> screen = readScreenArea(shownPlace_);
+    if (screen.size() != shownPixels_.size()) return false;
+    constexpr std::uint32_t kColour = 0x00FFFFFF;
+    for (std::size_t i = 0; i < screen.size(); ++i) {
+        // A pixel the notice gave the colour that lay beneath it anyway cannot tell.
+        const std::uint32_t own = shownPixels_[i] & kColour;
+        if (shownOpaque_[i] && own != (shownBeneath_[i] & kColour) && screen[i] == own) return true;
+    }
+    return false;
+}
+
+unsigned BalloonNotice::waitUntilGoneFromScreen() {
+    if (!mayLinger_) return 0;
+    mayLinger_ = false;
+    const DWORD start = GetTickCount(); // differences of DWORD ticks survive the wrap
+    while (traceOnScreen() && GetTickCount() - start < kRepaintWaitMs) {
+        // The windows of other threads repaint in their own time. Waiting for paint work also
+        // lets this thread's own windows catch up: under Wine that is when their pixels
+        // reach the display.
+        MsgWaitForMultipleObjectsEx(0, nullptr, kRepaintPollMs, QS_PAINT, 0);
+    }
+    return static_cast<unsigned>(GetTickCount() - start);
 }
 
 bool BalloonNotice::isShown() const { return hwnd() && IsWindowVisible(hwnd()); }

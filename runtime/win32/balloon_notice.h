@@ -27,6 +27,10 @@ inline constexpr int kBalloonShadowDy = 3;       // ...and this far down
 inline constexpr int kBalloonShadowBlur = 7;     // box blur, this many pixels square
 inline constexpr int kBalloonShadowPercent = 60; // the shadow's darkness at its core
 inline constexpr BYTE kBalloonOpacity = 230;     // of 255: the whole balloon, 10 % see-through
+// How long a read of the screen waits at most for the windows under a hidden notice, and how
+// often it looks again meanwhile.
+inline constexpr unsigned kRepaintWaitMs = 1000;
+inline constexpr unsigned kRepaintPollMs = 2;
 // The tail sits on the flat part of the edge even under the shortest text.
 inline constexpr int kBalloonMinWidth = 2 * kBalloonTailInset + kBalloonTailBase;
 
@@ -77,19 +81,32 @@ public:
     // The program lost activation.
     void ownerDeactivated();
 
+    // Once the notice has hidden, the screen may still show it where the windows beneath have
+    // not repainted yet: without a compositor nothing else puts back those pixels. A hide asks
+    // them to repaint; this returns once the screen shows no trace of the notice, or after
+    // kRepaintWaitMs when some window beneath does not repaint. Every read of the screen
+    // after a hide waits here first. Returns the milliseconds waited.
+    unsigned waitUntilGoneFromScreen();
+
     LRESULT handleMessage(UINT msg, WPARAM wp, LPARAM lp);
 
 private:
     bool ensureWindow();
     bool present(int tipX, int tipY, std::wstring_view text);
 
+    // Whether the screen still shows a pixel of the notice that was shown last.
+    bool traceOnScreen() const;
+
     HWND owner_;
     UniqueFont font_;
     // The notice on screen: its window's place, what the screen showed beneath each of its
-    // pixels (32-bit BGRA, row by row) and which of its pixels hide the screen.
+    // pixels (32-bit BGRA, row by row), which of its pixels hide the screen and the colours
+    // the notice gave them.
     RECT shownPlace_{};
     std::vector<std::uint32_t> shownBeneath_;
     std::vector<bool> shownOpaque_;
+    std::vector<std::uint32_t> shownPixels_;
+    bool mayLinger_ = false; // hidden since it was shown, and not yet seen gone
 };
 
 } // namespace moyuan::win32

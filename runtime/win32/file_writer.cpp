@@ -37,6 +37,29 @@ std::wstring longForm(const std::wstring& full) {
     return L"\\\\?\\" + full;
 }
 
+// What a replaced file passes on to the new one beyond its bytes.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// The file a write is going to replace, as it is found before anything is made.
+struct OldFile {
+    DWORD attributes = INVALID_FILE_ATTRIBUTES;
+
+    static OldFile at(const std::wstring& path) { return {GetFileAttributesW(path.c_str())}; }
+    bool exists() const { return attributes != INVALID_FILE_ATTRIBUTES; }
+    // Windows refuses to replace a read-only file, but not every system that runs this
+    // program does (Wine running as root renames over it): the writer asks for itself.
+    bool readOnly() const { return exists() && (attributes & FILE_ATTRIBUTE_READONLY); }
+    bool folder() const { return exists() && (attributes & FILE_ATTRIBUTE_DIRECTORY); }
+};
+
+// Whether the old file could go now: nobody holds it open without letting it be deleted.
+bool freeToReplace(const std::wstring& path) {
+    UniqueFile probe(CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return static_cast<bool>(probe);
+}
+
 // A temporary file this call created: deleted when the scope ends, unless it became the target.
 class TemporaryFile {
 public:
@@ -90,9 +113,25 @@ public:
     }
 
     bool replace(const std::wstring& target) {
-        if (!MoveFileExW(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        // Looked at again right before it goes: the old file may have changed meanwhile.
+        const OldFile old = OldFile::at(target);
+        if (old.readOnly() || old.folder()) return false;
+        // ReplaceFileW keeps what the old file had beyond its bytes: its attributes, its
+        // access rights, its creation time. Where it does not work (a file system without
+        // the support, or the old file gone in the attempt) a rename does it, and the
+        // attributes are passed on here.
+        const bool replaced = old.exists() && ReplaceFileW(target.c_str(), path_.c_str(), nullptr,
+                                                           REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
+        if (!replaced &&
+            !MoveFileExW(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return false;
         path_.clear();
+        if (old.exists()) {
+            const DWORD now = GetFileAttributesW(target.c_str());
+            const DWORD kept = old.attributes & kKeptAttributes;
+            if (now != INVALID_FILE_ATTRIBUTES && (now & kKeptAttributes) != kept)
+                SetFileAttributesW(target.c_str(), (now & ~kKeptAttributes) | kept);
+        }
         return true;
     }
 
@@ -115,6 +154,9 @@ bool writeFileSafely(const std::wstring& fileName, std::span<const std::uint8_t>
     if (!full || full->empty() || full->back() == L'\\' || full->back() == L'/') return false;
     const std::wstring target = longForm(*full);
 
+    // An old file that may not be replaced fails the write before anything is made.
+    const OldFile old = OldFile::at(target);
+    if (old.readOnly() || old.folder() || (old.exists() && !freeToReplace(target))) return false;
     TemporaryFile temporary;
     return temporary.create(target) && temporary.write(bytes, faults) && temporary.finish() &&
            temporary.replace(target);

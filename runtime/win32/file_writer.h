@@ -10,8 +10,9 @@ namespace moyuan::win32 {
 
 // Writes the bytes to the file so that a failure never leaves a partial file: they go to a
 // temporary file in the same folder (exclusive access while open), are flushed, and only then
-// replace the target. On any failure the old file is untouched, no temporary file remains,
-// and the result is false. An empty name is a failure. Relative names resolve against the
+// replace the target, which keeps its attributes and access rights. A read-only target is
+// never replaced. On any failure the old file is untouched, no temporary file remains, and
+// the result is false. An empty name is a failure. Relative names resolve against the
 // current directory.
 bool writeFileSafely(const std::wstring& fileName, std::span<const std::uint8_t> bytes);
 

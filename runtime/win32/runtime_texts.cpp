@@ -6,6 +6,7 @@ namespace moyuan::runtime_texts {
 
 const std::string_view kOkButton = "确定";
 const std::string_view kCancelButton = "取消";
-const std::string_view kUnsavableText = "名称中含有无法保存的字符，请修改";
+const std::string_view kUnsavableName = "名称中含有无法保存的字符，请修改";
+const std::string_view kUnsavablePath = "路径中含有无法保存的字符，请修改";
 
 } // namespace moyuan::runtime_texts

@@ -121,7 +121,7 @@ private:
 
 class InputBox final : public BaseWindow<InputBox> {
 public:
-    InputBox(HWND owner, const TextInputRequest& request) {
+    InputBox(HWND owner, const TextInputRequest& request) : refusal_(request.refusal) {
         registerClass(kInputBoxClassName, LoadCursorW(nullptr, IDC_ARROW));
         const Layout l = layOut(guiFont(), request.prompt);
         RECT outer{0, 0, l.client.cx, l.client.cy};
@@ -256,10 +256,12 @@ private:
 
     void confirm() {
         std::wstring text = windowText(edit_);
-        if (!wideToGbk(text)) {
-            SetWindowTextW(message_, gbkToWide(runtime_texts::kUnsavableText).c_str());
-            focusEdit();
-            return;
+        if (refusal_) {
+            if (const std::optional<std::wstring> why = refusal_(text)) {
+                SetWindowTextW(message_, why->c_str());
+                focusEdit();
+                return;
+            }
         }
         finish(std::move(text));
     }
@@ -283,6 +285,7 @@ private:
         if (focus && IsChild(hwnd(), focus)) lastFocus_ = focus;
     }
 
+    std::function<std::optional<std::wstring>(const std::wstring&)> refusal_;
     HWND edit_ = nullptr, message_ = nullptr, ok_ = nullptr, cancel_ = nullptr;
     HWND lastFocus_ = nullptr;
     bool done_ = false;

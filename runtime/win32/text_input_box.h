@@ -11,6 +11,9 @@ namespace moyuan::win32 {
 
 struct TextInputRequest {
     std::wstring prompt, title, initialText;
+    // What the box says about a text it cannot take; nothing when it takes it. Without it the
+    // box takes every text.
+    std::function<std::optional<std::wstring>(const std::wstring&)> refusal;
 };
 
 // The box's window class and the ids of its controls, for tools that find and drive it. The
@@ -22,8 +25,8 @@ inline constexpr int kInputBoxMessageId = 1003;
 
 // Shows the box owned by `owner` (which is disabled while the box is open and re-enabled and
 // re-activated after) and runs its own modal message loop until OK/Enter or Cancel/Esc/close.
-// Returns the text on confirmation (possibly empty), nullopt on cancellation. A text that GBK
-// cannot hold is refused: the box stays open and says so.
+// Returns the text on confirmation (possibly empty), nullopt on cancellation. A text that the
+// request refuses is not confirmed: the box stays open and shows what the refusal says.
 // Every message the box's loop takes from the queue is passed to `observe` first.
 // The box ends as cancelled when its owner is destroyed; a quit message ends it as cancelled
 // too and is posted again for the caller's loop.

@@ -7,6 +7,7 @@
 #include "runtime/win32/balloon.h"
 #include "runtime/win32/draw_panel.h"
 #include "runtime/win32/file_writer.h"
+#include "runtime/win32/input_refusal.h"
 #include "runtime/win32/text_input_box.h"
 #include "runtime/win32/fatal_error.h"
 #include "runtime/win32/picture_box.h"
@@ -101,6 +102,8 @@ EventSink Win32FormRuntime::sinkFor(const Control& control) {
     const std::string_view name = control.name();
     return [this, id, name](EventCode code, const MouseArgs& args) {
         if (!windowForm_) return;
+        // A control under a drawing panel is out of reach: nothing it raises runs a handler.
+        if (covered_.covers(windowOf(id))) return;
         for (const EventBinding& b : windowForm_->bindings) {
             if (b.control != id || b.code != code || !b.handler) continue;
             b.handler(*this, args);
@@ -154,8 +157,10 @@ bool Win32FormRuntime::preTranslate(const MSG& msg) {
         return true;
     }
     if (msg.wParam == VK_TAB && !ctrl && !alt) {
-        // Tab and Shift+Tab move the focus among the controls with a tab stop.
-        if (HWND next = GetNextDlgTabItem(main, GetFocus(), shift)) SetFocus(next);
+        // Tab and Shift+Tab move the focus among the controls with a tab stop, never to one
+        // under a drawing panel.
+        HWND next = GetNextDlgTabItem(main, GetFocus(), shift);
+        if (next && !covered_.covers(next)) SetFocus(next);
         return true;
     }
     return false;
@@ -201,6 +206,8 @@ void Win32FormRuntime::setProperty(ControlId id, Property property, std::int32_t
     } else if (property == Property::Border && id == kMainWindowAsControl) {
         window_->setBorder(value);
     }
+    if (id != kMainWindowAsControl && (isEdge(property) || property == Property::Visible))
+        covered_.update(*window_);
 }
 
 std::int32_t Win32FormRuntime::property(ControlId id, Property property) {
@@ -251,7 +258,19 @@ int Win32FormRuntime::screenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
 PictureBytes Win32FormRuntime::snapshot(WindowHandle window) {
     const HWND hwnd = reinterpret_cast<HWND>(window);
     if (auto fromPanel = displayedByPanel(hwnd)) return std::move(*fromPanel);
+    waitUntilNoticesGone();
     return gdi::snapshotWindowArea(hwnd);
+}
+
+void Win32FormRuntime::waitUntilNoticesGone() const {
+    // A notice hidden a moment ago (at the click that asked for this snapshot, say) may still
+    // show where the windows beneath it have not repainted yet.
+    if (!window_) return;
+    for (const auto& c : window_->controls())
+        if (auto* balloon = dynamic_cast<Balloon*>(c.get())) {
+            const unsigned waited = balloon->waitUntilNoticeGone();
+            if (waited > 0) testLog("screen waited " + std::to_string(waited) + " ms for a notice to go");
+        }
 }
 
 std::optional<PictureBytes> Win32FormRuntime::displayedByPanel(HWND hwnd) const {
@@ -290,16 +309,17 @@ std::optional<PictureBytes> Win32FormRuntime::displayedByPanel(HWND hwnd) const 
 }
 
 bool Win32FormRuntime::textInput(const Text& prompt, const Text& title, const Text& initialText,
-                                 Text& variable, InputType) {
+                                 Text& variable, InputType, TextPurpose purpose) {
     if (!window_ || !window_->hwnd()) return false;
-    const TextInputRequest request{gbkToWide(prompt), gbkToWide(title), gbkToWide(initialText)};
+    const TextInputRequest request{gbkToWide(prompt), gbkToWide(title), gbkToWide(initialText),
+                                   [purpose](const std::wstring& text) { return inputRefusal(text, purpose); }};
     // The box has its own message loop: the notices watch its messages too.
     const auto answer = runTextInputBox(window_->hwnd(), request, [this](const MSG& msg) { observe(msg); });
     if (!answer) {
         testLog("input cancelled");
         return false;
     }
-    // The box accepts only text that GBK can hold.
+    // The box took only text that GBK can hold.
     const auto gbk = wideToGbk(*answer);
     if (!gbk) return false;
     variable = *gbk;

@@ -7,6 +7,7 @@
 
 #include "runtime/exit_list.h"
 #include "runtime/form_definition.h"
+#include "runtime/win32/covered_controls.h"
 #include "runtime/win32/main_window.h"
 
 namespace moyuan::win32 {
@@ -35,7 +36,7 @@ public:
     PictureBytes snapshot(WindowHandle window) override;
 
     bool textInput(const Text& prompt, const Text& title, const Text& initialText, Text& variable,
-                   InputType type) override;
+                   InputType type, TextPurpose purpose) override;
     void balloonNotice(ControlId balloon, int x, int y, const Text& text, IconIndex icon) override;
 
     bool writeFile(const Text& fileName, std::span<const std::uint8_t> bytes) override;
@@ -54,11 +55,13 @@ private:
     bool belongsToMainWindow(HWND hwnd) const;
     void refreshCursor() const;
     std::optional<PictureBytes> displayedByPanel(HWND hwnd) const;
+    void waitUntilNoticesGone() const;
 
     FormDefinition form_;
     ExitList exitList_;
     const WindowForm* windowForm_ = nullptr;
     std::unique_ptr<MainWindow> window_;
+    CoveredControls covered_;
     int windowsAlive_ = 0;
     bool loopStarted_ = false;
     int exitCode_ = 0;

@@ -148,6 +148,12 @@ class ProgramTest(unittest.TestCase):
     def key(self, *keys):
         xdotool("key", "--clearmodifiers", *keys)
 
+    def focused_id(self):
+        """The id of the program's control with the keyboard focus (0: none, or the window)."""
+        r = self.probe("focus", MAIN_CLASS)
+        self.assertEqual(r.returncode, 0)
+        return int(r.stdout.split("id=")[1], 16)
+
     def screenshot(self, name):
         path = self.tmp / f"{name}.png"
         r = run(["/usr/bin/import", "-window", "root", str(path)])

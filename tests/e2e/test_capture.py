@@ -3,6 +3,7 @@ import harness
 from harness import MAIN_CLASS, ProgramTest, pattern
 
 BUTTON_1 = 0x16010002
+SURFACE = 0x16010006
 PICTURE_BOX = 0x1601003C
 RED = (255, 0, 0)
 
@@ -96,6 +97,52 @@ class CaptureTest(ProgramTest):
         harness.xdotool("key", "Escape")
         self.assertEqual(program.wait(), 0)
         self.assertIn("exit routines ran: 1", program.log())
+
+    def test_keys_while_the_screen_is_frozen_reach_no_button(self):
+        program = self.start()
+        window, controls = self.main_tree()
+        saved = (window.left, window.top, window.width, window.height)
+        self.focus_program(window)
+        x, y = controls[BUTTON_1].centre
+        harness.xdotool("mousemove", str(x), str(y), "click", "1")
+        self.wait_for(lambda: self.main_tree()[0].width == 1024, what="capture mode")
+        self.assertEqual(self.focused_id(), SURFACE, "the capture surface holds the keyboard")
+
+        # Each of these reached a button before: "截图" again (which saved the full-screen
+        # bounds), the missing-folder notice, the folder box.
+        for keys in (["space"], ["Return"], ["Tab", "space"], ["shift+Tab", "space"],
+                     ["Tab", "Tab", "space"], ["Tab", "Return"],
+                     ["Up", "Down", "Left", "Right", "space"]):
+            self.key(*keys)
+        # Input is handled in order: once the drag's moves are handled, so were the keys.
+        harness.xdotool("mousemove", "100", "100", "mousedown", "1")
+        harness.xdotool("mousemove", "300", "200")
+        self.wait_for(self.handled(program, "event 画板1 -6 300 200 0"), what="the move")
+        self.assertEqual(self.main_tree()[0].width, 1024, "still frozen")
+        self.assertEqual(self.probe("gone", "MoyuanInputBox", "0").returncode, 0, "a box came up")
+        self.assertEqual([l for l in program.log() if l.startswith(("event 按钮", "notice", "input"))],
+                         ["event 按钮1 0 0 0 0"])
+
+        harness.xdotool("mouseup", "1")
+        self.wait_for(lambda: self.main_tree()[0].width == 600, what="the window to come back")
+        window, controls = self.main_tree()
+        self.assertEqual((window.left, window.top, window.width, window.height), saved)
+        self.assertTrue(window.style & 0x00C00000, "the caption is back")
+        box = controls[PICTURE_BOX]
+        shot = self.settled_screenshot(
+            "after-keys", lambda shot: shot.getpixel((box.left + 200, box.top + 136)) != (0, 0, 0))
+        from PIL import Image
+        expected = Image.new("RGB", (198, 98))
+        expected.putdata([pattern(x, y) for y in range(101, 199) for x in range(101, 299)])
+        shown = shot.crop((box.left, box.top, box.left + box.width, box.top + box.height))
+        self.assertLess(mean_difference(shown, expected.resize((box.width, box.height), Image.BILINEAR)), 6)
+
+        # "截图" has the keyboard again: the space bar enters capture mode as before.
+        self.wait_for(lambda: self.focused_id() == BUTTON_1, what="the focus back on 截图")
+        self.key("space")
+        self.wait_for(lambda: self.main_tree()[0].width == 1024, what="capture mode by the space bar")
+        harness.xdotool("key", "Escape")
+        self.assertEqual(program.wait(), 0)
 
     def enter_capture_mode_again(self, program):
         _, controls = self.main_tree()

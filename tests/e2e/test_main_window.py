@@ -13,11 +13,6 @@ class MainWindowTest(ProgramTest):
         wins = self.wait_main_window()
         return program, wins[0], {w.id: w for w in wins[1:]}
 
-    def focused_id(self):
-        r = self.probe("focus", MAIN_CLASS)
-        self.assertEqual(r.returncode, 0)
-        return int(r.stdout.split("id=")[1], 16)
-
     def events(self, program):
         return [l for l in program.log() if l.startswith("event ")]
 
@@ -26,10 +21,12 @@ class MainWindowTest(ProgramTest):
         self.assertEqual((window.left, window.top), ((1024 - 600) // 2, (768 - 300) // 2))
         self.assertEqual((window.width, window.height), (600, 300))
         box = controls[PICTURE_BOX]
-        shot = self.settled_screenshot("main-window",
-                                       lambda shot: shot.getpixel((box.left + 10, box.top + 10)) != (0, 0, 0))
-        # Light grey where no control covers the client area: below and between the buttons.
         button = controls[BUTTON_1]
+        # The banner and the window's own background are painted one after the other.
+        shot = self.settled_screenshot("main-window",
+                                       lambda shot: shot.getpixel((box.left + 10, box.top + 10)) != (0, 0, 0)
+                                       and shot.getpixel((button.left - 20, button.top)) == GREY)
+        # Light grey where no control covers the client area: below and between the buttons.
         for x, y in ((button.left - 20, button.top), (button.left + 10, button.top + button.height + 10),
                      (window.client_left + window.client_width - 5, window.client_top + window.client_height - 5)):
             self.assertEqual(shot.getpixel((x, y)), GREY, (x, y))

@@ -1,4 +1,5 @@
 """The whole use with real input: capture an area, name a folder, save, and find the file."""
+import os
 import struct
 
 import harness
@@ -108,6 +109,94 @@ class StorageTest(ProgramTest):
         self.assertFalse((self.tmp / "no such folder").exists())
         self.assertEqual(list(self.tmp.glob("*.jpg")), [])
 
+
+    def test_read_only_picture_is_kept_byte_for_byte(self):
+        self.capture((100, 100), (300, 200))
+        self.answer(BUTTON_2, harness.windows_path(self.tmp) + "\\")
+        self.answer(BUTTON_3, "picture")
+        path = self.tmp / "picture.jpg"
+        self.wait_for(path.exists, what="the saved file")
+        old = path.read_bytes()
+        os.chmod(path, 0o444)  # Wine reports it read-only
+
+        self.capture((400, 300), (500, 360))
+        self.answer(BUTTON_3, "picture")
+        tip_x = self.window.left + self.window.width - self.controls[BUTTON_3].width
+        tip_y = self.window.top + self.window.height // 2 + 50
+        self.wait_for(lambda: len(self.notices()) == 2, what="the failure notice")
+        self.assertEqual(self.notices()[-1], f"notice {tip_x} {tip_y} 保存失败")
+        self.assertEqual(path.read_bytes(), old)
+        self.assertEqual(sorted(p.name for p in self.tmp.iterdir() if p.suffix != ".log"),
+                         ["picture.jpg"], "no temporary file is left")
+        self.assertEqual(path.stat().st_mode & 0o777, 0o444)
+
+    def box_message(self):
+        return self.probe("text", INPUT_BOX, "1003").stdout
+
+    def refused(self, text, saying):
+        """Types the text into the open box and presses Enter: the box stays and says why."""
+        self.type_into_input_box(text)
+        harness.xdotool("key", "Return")
+        self.wait_for(lambda: self.box_message() == saying, what=f"the refusal of {text!r}")
+        self.assertEqual(self.probe("text", INPUT_BOX, "1002").stdout, text, "the text stays to be mended")
+
+    def test_names_and_folders_no_file_can_hold_are_refused_in_the_box(self):
+        self.capture((100, 100), (300, 200))
+        folder = harness.windows_path(self.tmp) + "\\"
+        self.answer(BUTTON_2, folder)
+
+        self.click(BUTTON_3)
+        self.assertEqual(self.probe("wait", INPUT_BOX, "10000", timeout=30).returncode, 0)
+        for name in ("12:30", "a*b", "a?b", "a|b"):
+            self.refused(name, "名称中含有无法保存的字符，请修改")
+        harness.xdotool("key", "Escape")
+        self.assertEqual(self.probe("gone", INPUT_BOX, "10000").returncode, 0, "Esc still cancels")
+
+        self.click(BUTTON_2)
+        self.assertEqual(self.probe("wait", INPUT_BOX, "10000", timeout=30).returncode, 0)
+        for path in ("C:\\a:b\\", "C:\\a<b\\", "C:\\\u0e01\\"):
+            self.refused(path, "路径中含有无法保存的字符，请修改")
+        harness.xdotool("key", "Escape")
+        self.assertEqual(self.probe("gone", INPUT_BOX, "10000").returncode, 0, "Esc still cancels")
+        self.assertEqual(self.saved_files(), [], "nothing was written")
+        self.assertEqual(list(self.tmp.glob("*.jpg")), [])
+
+        # The folder stays the one confirmed before; a name with a subfolder is fine.
+        (self.tmp / "sub").mkdir()
+        self.answer(BUTTON_3, "sub\\12-30")
+        self.wait_for((self.tmp / "sub" / "12-30.jpg").exists, what="the picture in the subfolder")
+
+    def test_notice_up_at_the_capture_click_leaves_no_trace_in_the_picture(self):
+        self.capture((100, 100), (300, 200))
+        before = self.screenshot("before-notice")
+        self.answer(BUTTON_2, harness.windows_path(self.tmp) + "\\")
+        tip_x = self.window.left + self.window.width - self.controls[BUTTON_2].width
+        tip_y = self.window.top + self.window.height // 2
+        # The body lies above the tip and reaches past the window's right edge, over the
+        # pattern window of another process.
+        body = (tip_x + 20, tip_y - 16 - 6)
+        self.settled_screenshot("notice", lambda shot: shot.getpixel(body) != before.getpixel(body))
+
+        # The notice goes at the click on "截图"; the drag covers where it was.
+        start, end = (tip_x + 16, tip_y - 80), (tip_x + 160, tip_y + 40)
+        self.capture(start, end)
+        self.answer(BUTTON_3, "trace")
+        path = self.tmp / "trace.jpg"
+        self.wait_for(path.exists, what="the saved file")
+        data = path.read_bytes()
+        width, height = struct.unpack_from("<ii", data, 18)
+        left, top = start[0] + 1, start[1] + 1
+        self.assertEqual((width, height), (end[0] - start[0] - 2, end[1] - start[1] - 2))
+        stride = (width * 3 + 3) // 4 * 4
+        differing = []
+        for row in range(height):
+            y = top + height - 1 - row  # bottom row first
+            for x in range(left, left + width):
+                at = 54 + row * stride + (x - left) * 3
+                b, g, r = data[at:at + 3]
+                if (r, g, b) != before.getpixel((x, y)):
+                    differing.append((x, y))
+        self.assertEqual(differing[:10], [], f"{len(differing)} pixels differ from the screen without the notice")
 
 if __name__ == "__main__":
     harness.main()

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "runtime/control_cover.h"
+#include "runtime/text_rules.h"
 #include "tests/support/bmp_reader.h"
 
 namespace moyuan::test {
@@ -88,8 +90,9 @@ void FakeFormRuntime::raise(ControlId control, EventCode code, const MouseArgs& 
     const Record* record = find(control);
     const WindowForm* form = loadedForm();
     if (!record || !form) return;
-    // A hidden control, or one without area, receives no input.
+    // A hidden control, one without area or one under a panel receives no input.
     if (!record->visible || record->place.width <= 0 || record->place.height <= 0) return;
+    if (covered(control)) return;
     for (const EventBinding& binding : form->bindings) {
         if (binding.control == control && binding.code == code) {
             const EventHandler handler = binding.handler;
@@ -128,6 +131,17 @@ FakeFormRuntime::Record* FakeFormRuntime::expect(ControlId control, const char* 
 
 const WindowForm* FakeFormRuntime::loadedForm() const {
     return form_ && windowLoaded() ? form_->find(loadedWindowId_) : nullptr;
+}
+
+bool FakeFormRuntime::covered(ControlId control) const {
+    std::vector<StackedControl> stacked;
+    for (const ControlId id : stacking_) {
+        const Record& record = records_.at(id);
+        stacked.push_back({id, record.kind, record.visible, record.place});
+    }
+    const std::vector<CoveredControl> under = controlsUnderPanels(stacked);
+    return std::any_of(under.begin(), under.end(),
+                       [control](const CoveredControl& c) { return c.control == control; });
 }
 
 Bounds FakeFormRuntime::bounds(ControlId control) const {
@@ -287,16 +301,23 @@ PictureBytes FakeFormRuntime::snapshot(WindowHandle window) {
 // --- Dialogs and notices ---------------------------------------------------------------------
 
 bool FakeFormRuntime::textInput(const Text& prompt, const Text& title, const Text& initialText,
-                                Text& variable, InputType) {
-    textInputCalls.push_back({prompt, title, initialText});
-    if (textAnswers.empty()) {
-        ADD_FAILURE() << "a text box opened, but the test scripted no answer for it";
-        return false;
+                                Text& variable, InputType, TextPurpose purpose) {
+    textInputCalls.push_back({prompt, title, initialText, purpose});
+    for (;;) {
+        if (textAnswers.empty()) {
+            ADD_FAILURE() << "a text box opened, but the test scripted no answer for it";
+            return false;
+        }
+        const TextAnswer answer = textAnswers.front();
+        textAnswers.pop_front();
+        if (answer.confirm && !fileSystemAccepts(answer.text, purpose)) {
+            // The box says what is wrong and stays open for the next answer.
+            refusals.push_back({purpose, answer.text});
+            continue;
+        }
+        if (answer.confirm) variable = answer.text;
+        return answer.confirm;
     }
-    const TextAnswer answer = textAnswers.front();
-    textAnswers.pop_front();
-    if (answer.confirm) variable = answer.text;
-    return answer.confirm;
 }
 
 void FakeFormRuntime::balloonNotice(ControlId balloon, int x, int y, const Text& text,

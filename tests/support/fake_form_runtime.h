@@ -16,7 +16,10 @@
 //   kFrameLeft/kFrameTop/kFrameRight/kFrameBottom pixels; with no border the client area is
 //   the outer rectangle.
 // - Mouse and click events reach a control only while it is visible and both its width and
-//   its height are positive, as a real window of no size, or a hidden one, gets no input.
+//   its height are positive, as a real window of no size, or a hidden one, gets no input, and
+//   while no visible drawing panel above it covers it whole (controlsUnderPanels).
+// - A text box refuses a confirmed text that does not suit its purpose
+//   (fileSystemAccepts): it records the refusal and stays open for the next scripted answer.
 // - Files are real: names are taken as paths (the tests use ASCII names), relative ones
 //   from currentDirectory.
 #pragma once
@@ -57,6 +60,17 @@ public:
     };
     struct TextInputCall {
         Text prompt, title, initialText;
+        TextPurpose purpose = TextPurpose::FileName;
+    };
+    // A confirmed text that the box refused; it stayed open.
+    struct Refusal {
+        TextPurpose purpose = TextPurpose::FileName;
+        Text text;
+        friend bool operator==(const Refusal&, const Refusal&) = default;
+        friend void PrintTo(const Refusal& r, std::ostream* os) {
+            *os << "{" << (r.purpose == TextPurpose::Folder ? "folder" : "file name") << ", \"" << r.text
+                << "\"}";
+        }
     };
     struct Notice {
         int x = 0, y = 0;
@@ -81,6 +95,7 @@ public:
     std::string currentDirectory;
     std::string fatalError; // empty while none happened
     std::vector<TextInputCall> textInputCalls;
+    std::vector<Refusal> refusals;
     std::vector<Notice> notices;
 
     // --- Events and the end ---------------------------------------------------------------
@@ -95,6 +110,8 @@ public:
     // --- Read back --------------------------------------------------------------------------
     bool windowLoaded() const { return !records_.empty(); }
     bool hasControl(ControlId control) const { return records_.contains(control); }
+    // Whether a control lies wholly under a visible drawing panel above it.
+    bool covered(ControlId control) const;
     // Left, top, width and height as the properties give them (outer for the window).
     Bounds bounds(ControlId control) const;
     bool visible(ControlId control) const;
@@ -124,7 +141,7 @@ public:
     int screenHeight() override { return screen.height; }
     PictureBytes snapshot(WindowHandle window) override;
     bool textInput(const Text& prompt, const Text& title, const Text& initialText,
-                   Text& variable, InputType type) override;
+                   Text& variable, InputType type, TextPurpose purpose) override;
     void balloonNotice(ControlId balloon, int x, int y, const Text& text,
                        IconIndex icon) override;
     bool writeFile(const Text& fileName, std::span<const std::uint8_t> bytes) override;

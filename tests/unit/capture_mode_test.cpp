@@ -138,5 +138,38 @@ TEST_F(CaptureMode, MovesAfterTheReleaseDoNothing) {
     EXPECT_TRUE(runtime.displayedScreen() == frozen);
 }
 
+TEST_F(CaptureMode, TheButtonsUnderTheSurfaceRunNoHandlerUntilItLeaves) {
+    enterCaptureMode();
+    const Image frozen = runtime.displayedScreen();
+    for (const ControlId button : {按钮1, 按钮2, 按钮3}) EXPECT_TRUE(runtime.covered(button));
+
+    // "截图" again would save the full-screen bounds, "存储路径" and "保存" would open a box or
+    // show a notice: none of it happens (the fake fails the test on a box without an answer).
+    for (const ControlId button : {按钮1, 按钮2, 按钮3}) runtime.click(button);
+    EXPECT_EQ(state().savedWindowBounds, (WindowBounds{660, 390, 600, 300}));
+    EXPECT_TRUE(runtime.textInputCalls.empty());
+    EXPECT_TRUE(runtime.notices.empty());
+    EXPECT_EQ(runtime.bounds(kWindow), (Bounds{0, 0, 1920, 1080}));
+
+    drag(100, 100, 300, 200);
+    runtime.mouse(画板1, EventCode::LeftRelease, 300, 200);
+    EXPECT_EQ(runtime.bounds(kWindow), kStartBounds);
+    // The picture is the dragged area of the frozen screen, inside the outline.
+    const std::optional<Image> captured = readBmp(state().capturedPicture);
+    ASSERT_TRUE(captured.has_value());
+    ASSERT_EQ(captured->width, 198);
+    ASSERT_EQ(captured->height, 98);
+    int differing = 0;
+    for (int y = 0; y < captured->height; ++y)
+        for (int x = 0; x < captured->width; ++x)
+            differing += captured->at(x, y) == frozen.at(101 + x, 101 + y) ? 0 : 1;
+    EXPECT_EQ(differing, 0);
+
+    // Back within reach: "截图" enters capture mode again.
+    for (const ControlId button : {按钮1, 按钮2, 按钮3}) EXPECT_FALSE(runtime.covered(button));
+    runtime.click(按钮1);
+    EXPECT_EQ(runtime.border(kWindow), kBorderNone);
+}
+
 } // namespace
 } // namespace moyuan::test

@@ -181,6 +181,48 @@ TEST_F(Storage, AFolderThatDoesNotExistFailsTheSave) {
     EXPECT_TRUE(filesInFolder().empty());
 }
 
+using Refusal = FakeFormRuntime::Refusal;
+
+TEST_F(Storage, TheBoxesAskForAFolderAndForAFileName) {
+    chooseFolder(true, pics);
+    captureRegion(100, 100, 300, 200);
+    save(true, "a");
+    ASSERT_EQ(runtime.textInputCalls.size(), 2u);
+    EXPECT_EQ(runtime.textInputCalls[0].purpose, TextPurpose::Folder);
+    EXPECT_EQ(runtime.textInputCalls[1].purpose, TextPurpose::FileName);
+}
+
+TEST_F(Storage, ANameNoFileCanHoldIsRefusedAndNothingIsWrittenUntilOneIs) {
+    chooseFolder(true, pics);
+    captureRegion(100, 100, 300, 200);
+
+    // "12:30" would name a data stream of a file "12" on NTFS; "a*b" no file at all.
+    runtime.textAnswers = {{true, "12:30"}, {true, "a*b"}, {false, ""}};
+    runtime.click(按钮3);
+    EXPECT_EQ(runtime.refusals, (std::vector<Refusal>{{TextPurpose::FileName, "12:30"},
+                                                      {TextPurpose::FileName, "a*b"}}));
+    EXPECT_TRUE(filesInFolder().empty());
+    EXPECT_EQ(runtime.notices.size(), 1u) << "no notice beyond the folder's";
+
+    runtime.textAnswers = {{true, "12:30"}, {true, "12-30"}};
+    runtime.click(按钮3);
+    EXPECT_EQ(filesInFolder(), (std::set<std::string>{"pics12-30.jpg"}));
+    EXPECT_EQ(contentsOf(folder / "pics12-30.jpg"), state().capturedPicture);
+}
+
+TEST_F(Storage, AFolderWithAColonPastTheDriveIsRefusedAndTheEarlierOneStays) {
+    chooseFolder(true, pics);
+    runtime.textAnswers = {{true, "C:\\a:b\\"}, {false, ""}};
+    runtime.click(按钮2);
+    EXPECT_EQ(runtime.refusals, (std::vector<Refusal>{{TextPurpose::Folder, "C:\\a:b\\"}}));
+    EXPECT_EQ(state().storagePath, pics);
+
+    // The drive's own colon is fine.
+    chooseFolder(true, "C:\\pics\\");
+    EXPECT_EQ(state().storagePath, "C:\\pics\\");
+    EXPECT_EQ(runtime.refusals.size(), 1u);
+}
+
 // Where the notices point for a window the user has moved or resized: halves and truncation
 // toward zero matter.
 struct Placement {

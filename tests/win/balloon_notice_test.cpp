@@ -13,6 +13,7 @@
 #include <cwchar>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/win32/balloon_notice.h"
@@ -525,6 +526,97 @@ TEST_F(BalloonNoticeTest, ShowsWithoutTakingActivationOrFocus) {
                                 LONG_PTR{WS_EX_TOPMOST}, LONG_PTR{WS_EX_LAYERED}})
         EXPECT_EQ(ex & flag, flag) << std::hex << flag;
     EXPECT_EQ(GetWindowLongPtrW(notice_.window(), GWL_STYLE) & WS_POPUP, WS_POPUP);
+}
+
+// A plain window of one colour in a thread of its own, which paints only when that thread
+// gets to it: like a window of another program.
+class WindowOfAnotherThread {
+public:
+    WindowOfAnotherThread(const RECT& place, COLORREF colour) {
+        ready_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        thread_ = std::thread([this, place, colour] { run(place, colour); });
+        WaitForSingleObject(ready_.get(), 10'000);
+    }
+    WindowOfAnotherThread(const WindowOfAnotherThread&) = delete;
+    WindowOfAnotherThread& operator=(const WindowOfAnotherThread&) = delete;
+    ~WindowOfAnotherThread() {
+        PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+        thread_.join();
+    }
+    HWND hwnd() const { return hwnd_; }
+
+private:
+    static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+        if (msg == WM_ERASEBKGND) {
+            RECT client{};
+            GetClientRect(hwnd, &client);
+            const auto colour = static_cast<COLORREF>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+            const moyuan::win32::UniqueBrush brush(CreateSolidBrush(colour));
+            FillRect(reinterpret_cast<HDC>(wp), &client, brush.get());
+            return 1;
+        }
+        return DefWindowProcW(hwnd, msg, wp, lp);
+    }
+
+    void run(const RECT& place, COLORREF colour) {
+        threadId_ = GetCurrentThreadId();
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"balloon_notice_test_other_thread";
+        RegisterClassW(&wc);
+        hwnd_ = CreateWindowExW(WS_EX_NOACTIVATE, wc.lpszClassName, L"other", WS_POPUP, place.left,
+                                place.top, place.right - place.left, place.bottom - place.top,
+                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, static_cast<LONG_PTR>(colour));
+        ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
+        UpdateWindow(hwnd_);
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE); // the thread's queue exists from here
+        SetEvent(ready_.get());
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+        DestroyWindow(hwnd_);
+    }
+
+    moyuan::win32::Unique<HANDLE, moyuan::win32::CloseKernelHandle> ready_;
+    std::thread thread_;
+    DWORD threadId_ = 0;
+    HWND hwnd_ = nullptr;
+};
+
+TEST_F(BalloonNoticeTest, AScreenReadAfterItHidesShowsWhatLayBeneathIt) {
+    // The body reaches from the owner over a window of another thread.
+    constexpr COLORREF kOtherColour = RGB(200, 120, 30);
+    const WindowOfAnotherThread other({kOwnerPlace.right, kOwnerPlace.top, kOwnerPlace.right + 300,
+                                       kOwnerPlace.bottom},
+                                      kOtherColour);
+    ASSERT_TRUE(other.hwnd());
+    const POINT tip{kOwnerPlace.right - 40, 300};
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        notice_.show(tip.x, tip.y, kNotice);
+        settle();
+        const RECT place = windowRect(notice_.window());
+        ASSERT_GT(place.right, kOwnerPlace.right + 20);
+        const RECT body = bodyOf(notice_.window(), tip);
+        const LONG midY = (body.top + body.bottom) / 2;
+        ASSERT_FALSE(closeTo(ScreenArea(place).at(body.right - 6, midY), rgbOf(kOtherColour)))
+            << "the notice is up over the other window";
+
+        // The click that hides it, then at once what the screen shows there.
+        notice_.observe(messageFor(owner_.get(), WM_LBUTTONDOWN));
+        notice_.waitUntilGoneFromScreen();
+        const ScreenArea screen(place);
+        ASSERT_TRUE(screen.ok());
+        int differing = 0;
+        for (LONG y = place.top; y < place.bottom; ++y)
+            for (LONG x = place.left; x < place.right; ++x) {
+                const Rgb want = rgbOf(x < kOwnerPlace.right ? kOwnerColour : kOtherColour);
+                if (!closeTo(screen.at(x, y), want) && ++differing <= 3)
+                    ADD_FAILURE() << "(" << x << ", " << y << "): " << closeTo(screen.at(x, y), want).message();
+            }
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 // --- Handles --------------------------------------------------------------------------------

@@ -283,6 +283,41 @@ TEST(FileWriterTest, TargetOpenElsewhereWithoutSharingFailsAndStaysIntact) {
     }
 }
 
+DWORD attributesOf(const std::wstring& path) { return GetFileAttributesW(path.c_str()); }
+
+TEST(FileWriterTest, ReadOnlyPictureIsNeverReplaced) {
+    TempFolder folder;
+    ASSERT_TRUE(folder.created());
+    const std::wstring target = folder / L"只读.jpg";
+    const Bytes old = pattern(400, 5);
+    put(target, old);
+    ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
+
+    EXPECT_FALSE(writeFileSafely(target, pattern(1000, 6)));
+    EXPECT_EQ(readAll(target), old);
+    EXPECT_EQ(folder.names(), Names{L"只读.jpg"}) << "no temporary file remains";
+    EXPECT_TRUE(attributesOf(target) & FILE_ATTRIBUTE_READONLY);
+
+    // Once it may be written again, it is replaced.
+    ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_TRUE(writeFileSafely(target, pattern(1000, 6)));
+    EXPECT_EQ(readAll(target), pattern(1000, 6));
+}
+
+TEST(FileWriterTest, ReplacedPictureKeepsItsAttributes) {
+    TempFolder folder;
+    ASSERT_TRUE(folder.created());
+    const std::wstring target = folder / L"hidden.jpg";
+    put(target, pattern(100, 1));
+    ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(attributesOf(target) & FILE_ATTRIBUTE_HIDDEN) << "the file system keeps no such attribute";
+
+    EXPECT_TRUE(writeFileSafely(target, pattern(200, 2)));
+    EXPECT_EQ(readAll(target), pattern(200, 2));
+    EXPECT_TRUE(attributesOf(target) & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(folder.names(), Names{L"hidden.jpg"});
+}
+
 TEST(FileWriterTest, NamesThatAreNoFileFail) {
     TempFolder folder;
     ASSERT_TRUE(folder.created());

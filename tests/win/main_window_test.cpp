@@ -165,5 +165,65 @@ TEST_F(MainWindowTest, ControlIdsAboveSixteenBitsStillRouteClicks) {
     EXPECT_EQ(runtime_->property(kWindow, Property::Border), kBorderNone);
 }
 
+// Presses and releases a key at the control with the focus, as the keyboard would.
+void pressKey(UINT key) {
+    const HWND target = GetFocus();
+    const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;
+    PostMessageW(target, WM_KEYDOWN, key, scan | 1);
+    PostMessageW(target, WM_KEYUP, key, scan | 0xC0000001);
+    pumpMessages();
+}
+
+WindowBounds windowBounds(FormRuntime& runtime) {
+    return {runtime.property(kWindow, Property::Left), runtime.property(kWindow, Property::Top),
+            runtime.property(kWindow, Property::Width), runtime.property(kWindow, Property::Height)};
+}
+
+TEST_F(MainWindowTest, CaptureModeTakesTheButtonsOutOfReachAndGivesTheFocusBack) {
+    SetForegroundWindow(window_);
+    SetActiveWindow(window_);
+    pumpMessages();
+    const WindowBounds start = windowBounds(*runtime_);
+    // As after a click on "截图": the button has the focus; the space bar clicks it.
+    SetFocus(control(按钮1));
+    ASSERT_EQ(GetFocus(), control(按钮1));
+    pressKey(VK_SPACE);
+    ASSERT_EQ(runtime_->property(kWindow, Property::Border), kBorderNone) << "capture mode";
+    ASSERT_EQ(state_.savedWindowBounds, start);
+
+    // The capture surface holds the focus; the buttons under it take neither keys nor clicks.
+    EXPECT_EQ(GetFocus(), control(画板1));
+    for (const ControlId button : {按钮1, 按钮2, 按钮3}) {
+        SCOPED_TRACE(testing::Message() << std::hex << button);
+        EXPECT_FALSE(IsWindowEnabled(control(button)));
+        EXPECT_TRUE(IsWindowVisible(control(button))) << "only covered";
+    }
+    for (const UINT key : {VK_SPACE, VK_RETURN, VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT}) pressKey(key);
+    // A click sent to "截图" or "保存" itself reaches no handler either: "截图" would save the
+    // full-screen bounds, "保存" would show a notice (no folder is set).
+    SendMessageW(control(按钮1), BM_CLICK, 0, 0);
+    SendMessageW(control(按钮3), BM_CLICK, 0, 0);
+    SendMessageW(window_, WM_COMMAND, MAKEWPARAM(按钮1 & 0xFFFF, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(control(按钮1)));
+    pumpMessages();
+    EXPECT_EQ(state_.savedWindowBounds, start);
+    const HWND notice = FindWindowW(L"MoyuanBalloonNotice", nullptr);
+    EXPECT_FALSE(notice && IsWindowVisible(notice)) << "a notice came up";
+    EXPECT_EQ(windowBounds(*runtime_),
+              (WindowBounds{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}));
+
+    // A right click leaves: the buttons are back within reach and "截图" has the focus again.
+    SendMessageW(control(画板1), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(200, 200));
+    pumpMessages();
+    EXPECT_EQ(windowBounds(*runtime_), start);
+    for (const ControlId button : {按钮1, 按钮2, 按钮3}) EXPECT_TRUE(IsWindowEnabled(control(button)));
+    EXPECT_EQ(GetFocus(), control(按钮1));
+    pressKey(VK_SPACE);
+    EXPECT_EQ(runtime_->property(kWindow, Property::Border), kBorderNone) << "the space bar clicks it again";
+    SendMessageW(control(画板1), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(200, 200));
+    pumpMessages();
+    EXPECT_EQ(windowBounds(*runtime_), start);
+}
+
 } // namespace
 } // namespace moyuan

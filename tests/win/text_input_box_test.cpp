@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/win32/input_refusal.h"
 #include "runtime/win32/scoped_win.h"
 #include "runtime/win32/text_input_box.h"
 #include "runtime/win32/wide_text.h"
@@ -22,7 +23,8 @@ constexpr UINT kRunStep = WM_APP + 1;
 constexpr UINT_PTR kWatchdogTimer = 1;
 constexpr UINT kWatchdogMs = 10000;
 constexpr wchar_t kOwnerClass[] = L"MoyuanInputBoxTestOwner";
-constexpr wchar_t kRefusal[] = L"名称中含有无法保存的字符，请修改";
+constexpr wchar_t kNameRefusal[] = L"名称中含有无法保存的字符，请修改";
+constexpr wchar_t kPathRefusal[] = L"路径中含有无法保存的字符，请修改";
 
 std::wstring textOf(HWND hwnd) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
@@ -204,8 +206,10 @@ private:
     bool timedOut_ = false;
 };
 
+// A name box as the runtime opens it for a picture name.
 TextInputRequest request(std::wstring initial) {
-    return {L"请输入图片名称：", L"保存图片", std::move(initial)};
+    return {L"请输入图片名称：", L"保存图片", std::move(initial),
+            [](const std::wstring& text) { return inputRefusal(text, TextPurpose::FileName); }};
 }
 
 TEST(TextInputBoxTest, AnswersAsThePersonDecides) {
@@ -276,7 +280,7 @@ TEST(TextInputBoxTest, OpensCaptionedOverItsOwnerWithTheInitialTextSelected) {
             seen.fontsAreDefault &= static_cast<WPARAM>(SendMessageW(control, WM_GETFONT, 0, 0)) == gui;
     });
     owner.then(press(VK_ESCAPE));
-    EXPECT_EQ(owner.run({L"请输入图片名称：", L"保存图片", initial}), std::nullopt);
+    EXPECT_EQ(owner.run({L"请输入图片名称：", L"保存图片", initial, {}}), std::nullopt);
 
     ASSERT_NE(seen.box, nullptr);
     EXPECT_EQ(seen.owner, owner.hwnd());
@@ -319,7 +323,7 @@ TEST(TextInputBoxTest, LongPromptWrapsAboveTheEdit) {
             m.box = rectOf(box);
         });
         owner.then(press(VK_ESCAPE));
-        owner.run({prompt, L"t", L""});
+        owner.run({prompt, L"t", L"", {}});
         return m;
     };
     const Measured shortPrompt = measure(L"名称：");
@@ -369,21 +373,33 @@ TEST(TextInputBoxTest, TabMovesAmongTheEditAndTheButtons) {
     EXPECT_EQ(okStyleWhenCancelFocused & BS_TYPEMASK, BS_PUSHBUTTON);
 }
 
-TEST(TextInputBoxTest, RefusesTextThatGbkCannotHoldAndStaysOpen) {
+TEST(TextInputBoxTest, RefusesWhatCannotBeSavedInItsOwnWordsAndStaysOpen) {
     struct Case {
         const char* name;
+        TextPurpose purpose;
         std::wstring unsavable;
         Action confirm;
+        std::wstring saying, thenTaken;
     };
+    const std::wstring kName = L"子\\名称二"; // a backslash names a subfolder
+    const std::wstring kFolder = L"C:\\图片\\";
     const Case cases[] = {
-        {"a Thai letter, with OK", L"名称\u0E01", click(IDOK)},
-        {"a Thai letter, with Enter", L"\u0E01", press(VK_RETURN)},
-        {"an emoji beyond the basic plane", L"图\U0001F600片", click(IDOK)},
-        {"a lone surrogate", std::wstring(L"ab") + wchar_t(0xD800), press(VK_RETURN)},
+        {"name: a Thai letter, with OK", TextPurpose::FileName, L"名称\u0E01", click(IDOK), kNameRefusal, kName},
+        {"name: a Thai letter, with Enter", TextPurpose::FileName, L"\u0E01", press(VK_RETURN), kNameRefusal, kName},
+        {"name: an emoji beyond the basic plane", TextPurpose::FileName, L"图\U0001F600片", click(IDOK),
+         kNameRefusal, kName},
+        {"name: a lone surrogate", TextPurpose::FileName, std::wstring(L"ab") + wchar_t(0xD800), press(VK_RETURN),
+         kNameRefusal, kName},
+        {"name: a colon", TextPurpose::FileName, L"12:30", press(VK_RETURN), kNameRefusal, kName},
+        {"name: a star", TextPurpose::FileName, L"a*b", click(IDOK), kNameRefusal, kName},
+        {"name: a control character", TextPurpose::FileName, L"a\tb", press(VK_RETURN), kNameRefusal, kName},
+        {"folder: a colon past the drive", TextPurpose::Folder, L"C:\\a:b\\", press(VK_RETURN), kPathRefusal,
+         kFolder},
+        {"folder: a bar", TextPurpose::Folder, L"C:\\a|b\\", click(IDOK), kPathRefusal, kFolder},
+        {"folder: a Thai letter", TextPurpose::Folder, L"C:\\\u0E01\\", press(VK_RETURN), kPathRefusal, kFolder},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_FALSE(wideToGbk(c.unsavable).has_value()) << "the case needs a character outside GBK";
         struct Seen {
             bool open = false;
             std::wstring message, edit;
@@ -399,16 +415,29 @@ TEST(TextInputBoxTest, RefusesTextThatGbkCannotHoldAndStaysOpen) {
             seen.editHwnd = editOf(box);
             seen.selection = selectionOf(editOf(box));
         });
-        owner.then(type(L"名称二")).then(c.confirm);
-        EXPECT_EQ(owner.run(request(L"旧")), L"名称二");
+        owner.then(setText(c.thenTaken)).then(c.confirm);
+        TextInputRequest asked = request(L"旧");
+        asked.refusal = [purpose = c.purpose](const std::wstring& text) { return inputRefusal(text, purpose); };
+        EXPECT_EQ(owner.run(asked), c.thenTaken);
 
         EXPECT_TRUE(seen.open);
-        EXPECT_EQ(seen.message, kRefusal);
+        EXPECT_EQ(seen.message, c.saying);
         EXPECT_EQ(seen.edit, c.unsavable) << "the refused text stays for the person to fix";
         EXPECT_EQ(seen.focus, seen.editHwnd);
         EXPECT_EQ(seen.selection.start, 0u);
         EXPECT_EQ(seen.selection.end, c.unsavable.size());
     }
+}
+
+TEST(TextInputBoxTest, EscStillCancelsWhileARefusalShows) {
+    std::wstring message;
+    Owner owner;
+    owner.then(setText(L"12:30")).then(press(VK_RETURN)).then([&](HWND box) {
+        message = textOf(GetDlgItem(box, kInputBoxMessageId));
+    });
+    owner.then(press(VK_ESCAPE));
+    EXPECT_EQ(owner.run(request(L"旧")), std::nullopt);
+    EXPECT_EQ(message, kNameRefusal);
 }
 
 TEST(TextInputBoxTest, OwnerIsDisabledWhileOpenThenEnabledAndActiveAgain) {

@@ -1,0 +1,32 @@
+// Keeps the controls that lie wholly under a visible drawing panel out of the user's reach.
+// Such a control is disabled, so that no click, key or tab stop reaches it; if it held the
+// keyboard focus, the focus moves to the panel over it. Once the control is uncovered it is
+// enabled again, and it gets the focus back if the focus is still where it was put.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+namespace moyuan::win32 {
+
+class MainWindow;
+
+class CoveredControls {
+public:
+    // Looks at the window's controls again; called after a control moved, was resized,
+    // shown or hidden.
+    void update(const MainWindow& window);
+    // Whether this keeps the control out of reach now.
+    bool covers(HWND control) const;
+
+private:
+    void cover(HWND control, HWND panel);
+    void uncover(HWND control, HWND mainWindow);
+
+    std::vector<HWND> disabled_; // the controls this disabled
+    HWND focusOwner_ = nullptr;  // the control whose focus was moved away
+    HWND focusHolder_ = nullptr; // the panel the focus was moved to
+};
+
+} // namespace moyuan::win32
