@@ -12,10 +12,10 @@
 
 #include "app/program_state.h"
 #include "capture/capture_mode.h"
-#include "capture/gdi_snapshot.h"
 #include "capture/region_selection.h"
 #include "forms/control_ids.h"
 #include "forms/main_form.h"
+#include "runtime/win32/gdi_snapshot.h"
 #include "runtime/win32/win32_form_runtime.h"
 #include "tests/win/pump_messages.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "capture/picture_bytes.h"
+#include "runtime/picture_bytes.h"
 
 namespace moyuan::win32 {
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
-#include "capture/gdi_snapshot.h"
 #include "runtime/win32/balloon.h"
 #include "runtime/win32/draw_panel.h"
 #include "runtime/win32/file_writer.h"
+#include "runtime/win32/gdi_snapshot.h"
 #include "runtime/win32/input_refusal.h"
 #include "runtime/win32/text_input_box.h"
 #include "runtime/win32/fatal_error.h"

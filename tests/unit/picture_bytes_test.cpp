@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "capture/picture_bytes.h"
+#include "runtime/picture_bytes.h"
 
 namespace moyuan {
 namespace {

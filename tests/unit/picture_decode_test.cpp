@@ -14,7 +14,7 @@
 
 #include <zlib.h>
 
-#include "capture/picture_bytes.h"
+#include "runtime/picture_bytes.h"
 #include "runtime/picture_decode.h"
 
 #if defined(__SANITIZE_ADDRESS__)

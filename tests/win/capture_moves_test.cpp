@@ -4,9 +4,9 @@
 #include <windows.h>
 
 #include "capture/capture_mode.h"
-#include "capture/gdi_snapshot.h"
 #include "capture/region_selection.h"
 #include "forms/control_ids.h"
+#include "runtime/win32/gdi_snapshot.h"
 #include "tests/win/gdi_slots.h"
 #include "tests/win/main_form_fixture.h"
 

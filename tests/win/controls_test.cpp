@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "capture/gdi_snapshot.h"
-#include "capture/picture_bytes.h"
+#include "runtime/picture_bytes.h"
 #include "runtime/picture_decode.h"
+#include "runtime/win32/gdi_snapshot.h"
 #include "runtime/win32/win32_form_runtime.h"
 #include "tests/win/pump_messages.h"
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "capture/gdi_snapshot.h"
-#include "capture/picture_bytes.h"
+#include "runtime/picture_bytes.h"
 #include "runtime/win32/scoped_win.h"
 #include "runtime/win32/dib.h"
+#include "runtime/win32/gdi_snapshot.h"
 
 namespace {
 

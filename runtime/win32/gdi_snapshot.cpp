@@ -1,12 +1,12 @@
 // The GDI read-back: copy an area of a device context into a compatible bitmap, then let
 // GetDIBits convert that bitmap to 24-bit rows written straight into the final picture.
-#include "capture/gdi_snapshot.h"
+#include "runtime/win32/gdi_snapshot.h"
 
 #include <climits>
 #include <cstddef>
 #include <optional>
 
-#include "capture/picture_bytes.h"
+#include "runtime/picture_bytes.h"
 #include "runtime/win32/scoped_win.h"
 
 namespace moyuan::gdi {

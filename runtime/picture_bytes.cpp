@@ -1,4 +1,4 @@
-#include "capture/picture_bytes.h"
+#include "runtime/picture_bytes.h"
 
 #include <limits>
 #include <utility>
