@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "runtime/form_definition.h"
+
 namespace moyuan::win32 {
 
 template <typename Derived>
@@ -42,6 +44,16 @@ protected:
                 int y, int width, int height, HWND parent, HMENU idOrMenu) {
         return CreateWindowExW(exStyle, className, title, style, x, y, width, height, parent,
                                idOrMenu, GetModuleHandleW(nullptr), this);
+    }
+
+    // The window of a control with a class of its own: registers the class once (with the
+    // arrow as its cursor) and creates a child without title, hidden and clipped by its
+    // siblings, at the place the form gives and with the control's id.
+    HWND createChild(const wchar_t* className, const ControlSpec& spec, HWND parent) {
+        registerClass(className, LoadCursorW(nullptr, IDC_ARROW));
+        return create(className, L"", WS_CHILD | WS_CLIPSIBLINGS, 0, spec.place.left,
+                      spec.place.top, spec.place.width, spec.place.height, parent,
+                      reinterpret_cast<HMENU>(static_cast<UINT_PTR>(spec.id)));
     }
 
     // The window is gone (WM_NCDESTROY): the object no longer owns a handle.

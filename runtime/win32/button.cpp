@@ -27,10 +27,7 @@ LRESULT CALLBACK Button::subclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp,
     auto* button = reinterpret_cast<Button*>(self);
     switch (msg) {
     case WM_SETCURSOR:
-        if (LOWORD(lp) == HTCLIENT && button->cursorCode() != kCursorDefault) {
-            SetCursor(button->cursor());
-            return TRUE;
-        }
+        if (setCursorOfCode(hwnd, wp, lp, button->cursorCode())) return TRUE;
         break;
     case WM_NCDESTROY:
         RemoveWindowSubclass(hwnd, &Button::subclassProc, 1);

@@ -30,9 +30,6 @@ public:
     // Cursor code 0 is the control's own default arrow, 2 the cross.
     void setCursorCode(int code) { cursorCode_ = code; }
     int cursorCode() const { return cursorCode_; }
-    HCURSOR cursor() const {
-        return LoadCursorW(nullptr, cursorCode_ == kCursorCross ? IDC_CROSS : IDC_ARROW);
-    }
 
     void setEventSink(EventSink sink) { sink_ = std::move(sink); }
 
@@ -46,6 +43,16 @@ private:
     int cursorCode_ = kCursorDefault;
     EventSink sink_;
 };
+
+// WM_SETCURSOR of a window whose pointer follows a cursor code: over its own client area a
+// code other than 0 shows its pointer (the cross for 2) and answers the message, true;
+// otherwise the default processing shows the class's arrow.
+inline bool setCursorOfCode(HWND window, WPARAM wp, LPARAM lp, int code) {
+    if (code == kCursorDefault || reinterpret_cast<HWND>(wp) != window || LOWORD(lp) != HTCLIENT)
+        return false;
+    SetCursor(LoadCursorW(nullptr, code == kCursorCross ? IDC_CROSS : IDC_ARROW));
+    return true;
+}
 
 // The key state of a mouse message: Ctrl 1, Shift 2, Alt 4.
 inline int keyStateOf(WPARAM mouseKeys) {

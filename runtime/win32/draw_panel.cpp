@@ -30,13 +30,10 @@ std::vector<RECT> regionRects(HRGN region) {
 } // namespace
 
 DrawPanel::DrawPanel(const ControlSpec& spec, HWND parent) : Control(spec) {
-    registerClass(kClassName, nullptr);
     const PanelLook& look = spec.panel;
     pen_.reset(CreatePen(PS_SOLID, look.penWidth, toColorRef(look.penColor)));
     if (look.fillStyle != 0) brush_.reset(CreateSolidBrush(toColorRef(look.fillColor)));
-    create(kClassName, L"", WS_CHILD | WS_CLIPSIBLINGS, 0, spec.place.left, spec.place.top,
-           spec.place.width, spec.place.height, parent,
-           reinterpret_cast<HMENU>(static_cast<UINT_PTR>(spec.id)));
+    createChild(kClassName, spec, parent);
 }
 
 void DrawPanel::setPicture(std::span<const std::uint8_t> bytes) {
@@ -160,10 +157,7 @@ LRESULT DrawPanel::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_RBUTTONDOWN: raise(EventCode::RightPress, mouseArgsOf(wp, lp)); break;
     case WM_MOUSEMOVE: raise(EventCode::MouseMove, mouseArgsOf(wp, lp)); break;
     case WM_SETCURSOR:
-        if (LOWORD(lp) == HTCLIENT) {
-            SetCursor(cursor());
-            return TRUE;
-        }
+        if (setCursorOfCode(hwnd(), wp, lp, cursorCode())) return TRUE;
         break;
     case WM_ERASEBKGND: return 1; // the paint covers everything: no flash of the background
     case WM_PAINT: {

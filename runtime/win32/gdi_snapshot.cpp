@@ -86,10 +86,8 @@ PictureBytes readArea(HDC screen, HDC source, int x, int y, int width, int heigh
 } // namespace
 
 bool snapshotSizeFits(int width, int height) {
-    if (width <= 0 || height <= 0) return false;
-    // In 64 bits even INT_MAX x INT_MAX cannot overflow: the stride stays below 2^33.
-    const std::uint64_t stride = (24 * static_cast<std::uint64_t>(width) + 31) / 32 * 4;
-    return kBmpPixelOffset + stride * static_cast<std::uint64_t>(height) <= kMaxSnapshotBytes;
+    // The size is computed in 64 bits: even INT_MAX x INT_MAX cannot overflow.
+    return width > 0 && height > 0 && pictureBytesSize(width, height) <= kMaxSnapshotBytes;
 }
 
 PictureBytes snapshotScreen() {

@@ -118,11 +118,7 @@ LRESULT MainWindow::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     }
     case WM_SETCURSOR:
-        if (reinterpret_cast<HWND>(wp) == hwnd() && LOWORD(lp) == HTCLIENT &&
-            cursorCode_ != kCursorDefault) {
-            SetCursor(LoadCursorW(nullptr, IDC_CROSS));
-            return TRUE;
-        }
+        if (setCursorOfCode(hwnd(), wp, lp, cursorCode_)) return TRUE;
         break;
     }
     return defaultProc(msg, wp, lp);

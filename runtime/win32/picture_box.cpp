@@ -8,10 +8,7 @@ constexpr wchar_t kClassName[] = L"MoyuanPictureBox";
 
 PictureBox::PictureBox(const ControlSpec& spec, HWND parent)
     : Control(spec), background_(spec.background.value_or(Rgb{0, 0, 0})) {
-    registerClass(kClassName, LoadCursorW(nullptr, IDC_ARROW));
-    create(kClassName, L"", WS_CHILD | WS_CLIPSIBLINGS, 0, spec.place.left, spec.place.top,
-           spec.place.width, spec.place.height, parent,
-           reinterpret_cast<HMENU>(static_cast<UINT_PTR>(spec.id)));
+    createChild(kClassName, spec, parent);
     if (!spec.picture.empty()) setPicture(spec.picture);
 }
 
@@ -49,10 +46,7 @@ void PictureBox::paint(HDC dc) const {
 LRESULT PictureBox::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_SETCURSOR:
-        if (LOWORD(lp) == HTCLIENT && cursorCode() != kCursorDefault) {
-            SetCursor(cursor());
-            return TRUE;
-        }
+        if (setCursorOfCode(hwnd(), wp, lp, cursorCode())) return TRUE;
         break;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: {

@@ -155,6 +155,24 @@ TEST_F(MainWindowTest, VisibleAndCursorProperties) {
     EXPECT_EQ(runtime_->property(画板1, Property::Cursor), kCursorDefault);
 }
 
+TEST_F(MainWindowTest, ThePointerOverEachWindowFollowsItsCursorCode) {
+    const HCURSOR cross = LoadCursorW(nullptr, IDC_CROSS), arrow = LoadCursorW(nullptr, IDC_ARROW);
+    // What the pointer over the window's client area shows once the window has answered
+    // WM_SETCURSOR, whatever it showed before.
+    const auto pointerOver = [](HWND hwnd) {
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        SendMessageW(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return GetCursor();
+    };
+    for (const ControlId id : {kWindow, 画板1, 图片框1, 按钮1}) {
+        SCOPED_TRACE(testing::Message() << std::hex << id);
+        runtime_->setBytesProperty(id, Property::Cursor, integerToBytes(kCursorCross));
+        EXPECT_EQ(pointerOver(control(id)), cross);
+        runtime_->setBytesProperty(id, Property::Cursor, integerToBytes(kCursorDefault));
+        EXPECT_EQ(pointerOver(control(id)), arrow);
+    }
+}
+
 TEST_F(MainWindowTest, ControlIdsAboveSixteenBitsStillRouteClicks) {
     // 按钮1's id is 0x16010002: WM_COMMAND carries only its low 16 bits (2, which is also
     // IDCANCEL). The click must still reach 按钮1's handler, which enters capture mode and
