@@ -156,31 +156,15 @@ public:
         if (hwnd()) DestroyWindow(hwnd());
     }
 
-    // The box's own keys, taken before translation: Enter, Esc and Tab.
-    bool handleKey(const MSG& msg) {
-        if (msg.message != WM_KEYDOWN || !hwnd()) return false;
-        if (msg.hwnd != hwnd() && !IsChild(hwnd(), msg.hwnd)) return false;
-        const bool ctrl = GetKeyState(VK_CONTROL) < 0;
-        switch (msg.wParam) {
-        case VK_RETURN:
-            // A focused button is the one Enter presses; otherwise OK.
-            if (GetFocus() == cancel_)
-                finish(std::nullopt);
-            else
-                confirm();
-            return true;
-        case VK_ESCAPE:
-            finish(std::nullopt);
-            return true;
-        case VK_TAB:
-            if (ctrl) return false;
-            if (HWND next = GetNextDlgTabItem(hwnd(), GetFocus(), GetKeyState(VK_SHIFT) < 0)) {
-                SetFocus(next);
-                if (next == edit_) selectAll();
-            }
-            return true;
+    // The default frame is on the focused button, and on OK while the edit has the focus.
+    void showDefaultFrame() {
+        if (!hwnd()) return;
+        const HWND framed = GetFocus() == cancel_ ? cancel_ : ok_;
+        for (const HWND button : {ok_, cancel_}) {
+            const LONG style = button == framed ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+            if ((GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK) != style)
+                SendMessageW(button, BM_SETSTYLE, static_cast<WPARAM>(style), TRUE);
         }
-        return false;
     }
 
     LRESULT handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
@@ -188,6 +172,9 @@ public:
         case WM_COMMAND:
             onCommand(LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp));
             return 0;
+        case DM_GETDEFID:
+            // The dialog manager presses OK on Enter unless a focused button takes it.
+            return MAKELRESULT(IDOK, DC_HASDEFID);
         case WM_CLOSE:
             finish(std::nullopt);
             return 0;
@@ -241,17 +228,10 @@ private:
             confirm();
         } else if (id == IDCANCEL && (code == BN_CLICKED || !from)) {
             finish(std::nullopt);
-        } else if (code == BN_SETFOCUS && (from == ok_ || from == cancel_)) {
-            showDefault(from);
-        } else if (id == kInputBoxEditId && code == EN_SETFOCUS) {
-            showDefault(ok_);
+        } else if ((code == BN_SETFOCUS && (from == ok_ || from == cancel_)) ||
+                   (id == kInputBoxEditId && code == EN_SETFOCUS)) {
+            showDefaultFrame();
         }
-    }
-
-    // The default frame goes to the focused button, and back to OK when the edit has the focus.
-    void showDefault(HWND button) {
-        SendMessageW(ok_, BM_SETSTYLE, button == ok_ ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
-        SendMessageW(cancel_, BM_SETSTYLE, button == cancel_ ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
     }
 
     void confirm() {
@@ -276,9 +256,8 @@ private:
 
     void focusEdit() {
         SetFocus(edit_);
-        selectAll();
+        SendMessageW(edit_, EM_SETSEL, 0, -1);
     }
-    void selectAll() { SendMessageW(edit_, EM_SETSEL, 0, -1); }
 
     void rememberFocus() {
         const HWND focus = GetFocus();
@@ -315,7 +294,14 @@ std::optional<std::wstring> runTextInputBox(HWND owner, const TextInputRequest& 
             quitCode = static_cast<int>(msg.wParam);
             break;
         }
-        if (box.handleKey(msg)) continue;
+        // The dialog manager handles the box's keyboard as in every dialog: Tab and Shift+Tab,
+        // Enter on the focused or the default button, Esc as Cancel.
+        if (box.hwnd() && IsDialogMessageW(box.hwnd(), &msg)) {
+            // Some dialog managers (Wine's) take the frame off every button as they move the
+            // focus: it goes back to where the focus is.
+            box.showDefaultFrame();
+            continue;
+        }
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }

@@ -340,7 +340,7 @@ TEST(TextInputBoxTest, TabMovesAmongTheEditAndTheButtons) {
     std::vector<HWND> focusAfterEachTab;
     EditSelection selectionBack;
     HWND edit = nullptr, ok = nullptr, cancel = nullptr;
-    LONG cancelStyleWhenFocused = 0, okStyleWhenCancelFocused = 0;
+    LONG cancelStyleWhenFocused = 0, okStyleWhenCancelFocused = 0, okStyleWhenEditBack = 0;
     Owner owner;
     owner.then([&](HWND box) {
         edit = editOf(box);
@@ -357,7 +357,10 @@ TEST(TextInputBoxTest, TabMovesAmongTheEditAndTheButtons) {
                 cancelStyleWhenFocused = GetWindowLongW(cancel, GWL_STYLE);
                 okStyleWhenCancelFocused = GetWindowLongW(ok, GWL_STYLE);
             }
-            if (GetFocus() == editOf(box)) selectionBack = selectionOf(editOf(box));
+            if (GetFocus() == editOf(box)) {
+                selectionBack = selectionOf(editOf(box));
+                okStyleWhenEditBack = GetWindowLongW(ok, GWL_STYLE);
+            }
         });
     }
     owner.then(press(VK_RETURN));
@@ -371,6 +374,7 @@ TEST(TextInputBoxTest, TabMovesAmongTheEditAndTheButtons) {
     EXPECT_EQ(selectionBack.end, 6u);
     EXPECT_EQ(cancelStyleWhenFocused & BS_TYPEMASK, BS_DEFPUSHBUTTON) << "the focused button is the default";
     EXPECT_EQ(okStyleWhenCancelFocused & BS_TYPEMASK, BS_PUSHBUTTON);
+    EXPECT_EQ(okStyleWhenEditBack & BS_TYPEMASK, BS_DEFPUSHBUTTON) << "OK is the default again";
 }
 
 TEST(TextInputBoxTest, RefusesWhatCannotBeSavedInItsOwnWordsAndStaysOpen) {
