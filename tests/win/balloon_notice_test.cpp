@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/win/gdi_slots.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -17,8 +15,11 @@
 #include <vector>
 
 #include "runtime/win32/balloon_notice.h"
-#include "runtime/win32/scoped_win.h"
 #include "runtime/win32/dib.h"
+#include "runtime/win32/scoped_win.h"
+#include "tests/win/gdi_slots.h"
+#include "tests/win/pump_messages.h"
+#include "tests/win/test_windows.h"
 
 namespace {
 
@@ -29,14 +30,15 @@ using moyuan::win32::layoutBalloon;
 using moyuan::win32::kBalloonMinWidth;
 using moyuan::win32::kBalloonOpacity;
 using moyuan::win32::kBalloonShadowPercent;
+using moyuan::testing_support::OwnedWindow;
+using moyuan::testing_support::pumpMessages;
+using moyuan::testing_support::registerTestClass;
+using moyuan::testing_support::sameRect;
+using moyuan::testing_support::windowRect;
 
 std::string describe(const RECT& r) {
     return "{" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " +
            std::to_string(r.right) + ", " + std::to_string(r.bottom) + "}";
-}
-
-bool sameRect(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 // --- Layout ---------------------------------------------------------------------------------
@@ -179,11 +181,6 @@ TEST(BalloonLayout, TailAndBodyCoverTheSamePixelsInEveryPlacement) {
 
 // --- The window on the screen ---------------------------------------------------------------
 
-struct DestroyWindowHandle {
-    void operator()(HWND h) const { DestroyWindow(h); }
-};
-using OwnedWindow = moyuan::win32::Unique<HWND, DestroyWindowHandle>;
-
 // The program's main window stands in as owner, filled with one colour that the balloon's
 // see-through and shadow are measured against.
 constexpr COLORREF kOwnerColour = RGB(40, 90, 160);
@@ -202,15 +199,7 @@ LRESULT CALLBACK ownerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 OwnedWindow makeOwner() {
-    static const bool registered = [] {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = ownerProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = kOwnerClass;
-        return RegisterClassW(&wc) != 0;
-    }();
-    if (!registered) return {};
+    if (!registerTestClass(kOwnerClass, ownerProc)) return {};
     return OwnedWindow(CreateWindowExW(0, kOwnerClass, L"owner", WS_POPUP | WS_VISIBLE,
                                        kOwnerPlace.left, kOwnerPlace.top,
                                        kOwnerPlace.right - kOwnerPlace.left,
@@ -221,11 +210,7 @@ OwnedWindow makeOwner() {
 // Handles what is queued, and gives the display time to show what was drawn.
 void settle() {
     for (int round = 0; round < 4; ++round) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
+        pumpMessages();
         GdiFlush();
         Sleep(25);
     }
@@ -291,12 +276,6 @@ private:
     std::vector<std::uint32_t> pixels_;
     bool ok_ = false;
 };
-
-RECT windowRect(HWND hwnd) {
-    RECT r{};
-    GetWindowRect(hwnd, &r);
-    return r;
-}
 
 const wchar_t kNotice[] = L"\u8DEF\u5F84\u4FDD\u5B58\u6210\u529F"; // 路径保存成功
 constexpr double kOpacity = kBalloonOpacity / 255.0;
@@ -560,12 +539,9 @@ private:
 
     void run(const RECT& place, COLORREF colour) {
         threadId_ = GetCurrentThreadId();
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"balloon_notice_test_other_thread";
-        RegisterClassW(&wc);
-        hwnd_ = CreateWindowExW(WS_EX_NOACTIVATE, wc.lpszClassName, L"other", WS_POPUP, place.left,
+        constexpr wchar_t kClass[] = L"balloon_notice_test_other_thread";
+        registerTestClass(kClass, proc);
+        hwnd_ = CreateWindowExW(WS_EX_NOACTIVATE, kClass, L"other", WS_POPUP, place.left,
                                 place.top, place.right - place.left, place.bottom - place.top,
                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, static_cast<LONG_PTR>(colour));

@@ -7,21 +7,14 @@
 
 #include "forms/control_ids.h"
 #include "tests/win/main_form_fixture.h"
+#include "tests/win/test_windows.h"
 
 namespace moyuan {
 namespace {
 
-RECT windowRect(HWND hwnd) {
-    RECT r{};
-    GetWindowRect(hwnd, &r);
-    return r;
-}
-
-bool sameRect(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 using testing_support::pumpMessages;
+using testing_support::sameRect;
+using testing_support::windowRect;
 
 using MainWindowTest = testing_support::MainFormTest;
 

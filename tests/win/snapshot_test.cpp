@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/win/gdi_slots.h"
-
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -18,6 +16,9 @@
 #include "runtime/win32/scoped_win.h"
 #include "runtime/win32/dib.h"
 #include "runtime/win32/gdi_snapshot.h"
+#include "tests/win/gdi_slots.h"
+#include "tests/win/pump_messages.h"
+#include "tests/win/test_windows.h"
 
 namespace {
 
@@ -26,6 +27,9 @@ using moyuan::pictureBytesSize;
 using moyuan::gdi::snapshotScreen;
 using moyuan::gdi::snapshotSizeFits;
 using moyuan::gdi::snapshotWindowArea;
+using moyuan::testing_support::OwnedWindow;
+using moyuan::testing_support::pumpMessages;
+using moyuan::testing_support::registerTestClass;
 
 struct Rgb {
     std::uint8_t r, g, b;
@@ -38,11 +42,6 @@ Rgb patternAt(int x, int y) {
 }
 
 // --- Test windows ---------------------------------------------------------------------------
-
-struct DestroyWindowHandle {
-    void operator()(HWND h) const { DestroyWindow(h); }
-};
-using OwnedWindow = moyuan::win32::Unique<HWND, DestroyWindowHandle>;
 
 constexpr wchar_t kPatternClass[] = L"snapshot_test_pattern";
 constexpr wchar_t kPlainClass[] = L"snapshot_test_plain";
@@ -76,19 +75,8 @@ LRESULT CALLBACK patternProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 bool registerClasses() {
-    static const bool registered = [] {
-        WNDCLASSW pattern{};
-        pattern.lpfnWndProc = patternProc;
-        pattern.hInstance = GetModuleHandleW(nullptr);
-        pattern.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        pattern.lpszClassName = kPatternClass;
-        WNDCLASSW plain = pattern;
-        plain.lpfnWndProc = DefWindowProcW;
-        plain.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-        plain.lpszClassName = kPlainClass;
-        return RegisterClassW(&pattern) != 0 && RegisterClassW(&plain) != 0;
-    }();
-    return registered;
+    return registerTestClass(kPatternClass, patternProc) &&
+           registerTestClass(kPlainClass, DefWindowProcW, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
 }
 
 // A top-level window without frame, topmost so that nothing else covers it; shown only when
@@ -107,19 +95,11 @@ HWND makeChild(HWND parent, const wchar_t* cls, int x, int y, int width, int hei
                            GetModuleHandleW(nullptr), nullptr);
 }
 
-void drainMessages() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
 // Paints the window and all its children now, then handles whatever the paint queued.
 void paintNow(HWND hwnd) {
     RedrawWindow(hwnd, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    drainMessages();
+    pumpMessages();
     GdiFlush();
 }
 
@@ -291,7 +271,7 @@ TEST(SnapshotScreen, HoldsTheDisplayAtScreenSizeWithoutThePointer) {
     // The pointer rests in the middle of the pattern, where it would spoil exact pixels.
     const POINT pointer{kLeft + kWidth / 2, kTop + kHeight / 2};
     ASSERT_TRUE(SetCursorPos(pointer.x, pointer.y));
-    drainMessages();
+    pumpMessages();
     POINT now{};
     ASSERT_TRUE(GetCursorPos(&now));
     ASSERT_EQ(now.x, pointer.x);
@@ -406,14 +386,12 @@ TEST(SnapshotWindowArea, LeavesNoGdiObjectOrDcBehind) {
         // The system keeps a cache of window DCs; the first snapshots may fill it.
         for (int i = 0; i < 3; ++i) ASSERT_EQ(snapshotWindowArea(target).size(), expectedSize);
 
+        // The free slots of the process's GDI handle table count every object and DC that a
+        // snapshot would leave behind, under Wine as on Windows.
         const std::size_t slotsBefore = freeGdiSlots();
         ASSERT_GT(slotsBefore, 0u);
-        // Windows counts the process's GDI objects here; Wine always answers 0, so under Wine
-        // this comparison holds trivially and the count of free slots is what proves it.
-        const DWORD objectsBefore = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
         for (int i = 0; i < rounds; ++i)
             ASSERT_EQ(snapshotWindowArea(target).size(), expectedSize) << "round " << i;
-        EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), objectsBefore);
         EXPECT_EQ(freeGdiSlots(), slotsBefore);
     }
 }

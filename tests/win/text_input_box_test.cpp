@@ -15,9 +15,15 @@
 #include "runtime/win32/scoped_win.h"
 #include "runtime/win32/text_input_box.h"
 #include "runtime/win32/wide_text.h"
+#include "tests/win/pump_messages.h"
+#include "tests/win/test_windows.h"
 
 namespace moyuan::win32 {
 namespace {
+
+using testing_support::pumpMessages;
+using testing_support::registerTestClass;
+using testing_support::windowRect;
 
 constexpr UINT kRunStep = WM_APP + 1;
 constexpr UINT_PTR kWatchdogTimer = 1;
@@ -60,12 +66,6 @@ EditSelection selectionOf(HWND edit) {
     EditSelection s;
     SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&s.start), reinterpret_cast<LPARAM>(&s.end));
     return s;
-}
-
-RECT rectOf(HWND hwnd) {
-    RECT r{};
-    GetWindowRect(hwnd, &r);
-    return r;
 }
 
 // What a person does to the box, as posted input.
@@ -113,26 +113,20 @@ Action closeBox() { return {Action::CloseBox, {}, 0}; }
 class Owner {
 public:
     Owner() {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = &Owner::proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = kOwnerClass;
-        RegisterClassExW(&wc);
+        registerTestClass(kOwnerClass, &Owner::proc);
         const int w = 500, h = 360;
         const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
         hwnd_ = CreateWindowExW(0, kOwnerClass, L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, w, h,
                                 nullptr, nullptr, GetModuleHandleW(nullptr), this);
         SetForegroundWindow(hwnd_);
         SetActiveWindow(hwnd_);
-        pump();
+        pumpMessages();
     }
     Owner(const Owner&) = delete;
     Owner& operator=(const Owner&) = delete;
     ~Owner() {
         if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
-        pump();
+        pumpMessages();
     }
 
     HWND hwnd() const { return hwnd_; }
@@ -158,14 +152,6 @@ public:
         EXPECT_TRUE(steps_.empty()) << steps_.size() << " steps were not reached";
         EXPECT_FALSE(timedOut_) << "the box stayed open";
         return result;
-    }
-
-    static void pump() {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
     }
 
 private:
@@ -273,7 +259,7 @@ TEST(TextInputBoxTest, OpensCaptionedOverItsOwnerWithTheInitialTextSelected) {
         seen.cancelStyle = GetWindowLongW(cancel, GWL_STYLE);
         seen.selection = selectionOf(edit);
         seen.visible = IsWindowVisible(box);
-        seen.boxRect = rectOf(box);
+        seen.boxRect = windowRect(box);
         const auto gui = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
         seen.fontsAreDefault = true;
         for (HWND control : {prompt, edit, ok, cancel})
@@ -302,7 +288,7 @@ TEST(TextInputBoxTest, OpensCaptionedOverItsOwnerWithTheInitialTextSelected) {
     EXPECT_EQ(seen.cancelStyle & BS_TYPEMASK, BS_PUSHBUTTON);
     EXPECT_TRUE(seen.fontsAreDefault);
 
-    const RECT o = rectOf(owner.hwnd()), b = seen.boxRect;
+    const RECT o = windowRect(owner.hwnd()), b = seen.boxRect;
     EXPECT_NEAR((b.left + b.right) / 2, (o.left + o.right) / 2, 1);
     EXPECT_NEAR((b.top + b.bottom) / 2, (o.top + o.bottom) / 2, 1);
 }
@@ -316,11 +302,11 @@ TEST(TextInputBoxTest, LongPromptWrapsAboveTheEdit) {
         Measured m;
         Owner owner;
         owner.then([&](HWND box) {
-            const RECT p = rectOf(GetDlgItem(box, kInputBoxPromptId)), e = rectOf(editOf(box));
+            const RECT p = windowRect(GetDlgItem(box, kInputBoxPromptId)), e = windowRect(editOf(box));
             m.promptHeight = p.bottom - p.top;
             m.promptBottom = p.bottom;
             m.editTop = e.top;
-            m.box = rectOf(box);
+            m.box = windowRect(box);
         });
         owner.then(press(VK_ESCAPE));
         owner.run({prompt, L"t", L"", {}});
