@@ -24,9 +24,6 @@ public:
         for (auto routine : routines) routine();
     }
 
-    // Forgets every routine without running it: the path of a fatal error.
-    void discard() { routines_.clear(); }
-
     std::size_t size() const { return routines_.size(); }
 
 private:

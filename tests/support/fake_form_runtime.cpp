@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <system_error>
 
 #include "runtime/control_cover.h"
 #include "runtime/text_rules.h"
@@ -42,9 +41,7 @@ void FakeFormRuntime::addExitRoutine(ExitRoutine routine) { exitList_.add(routin
 void FakeFormRuntime::loadStartWindow(ControlId windowId) {
     const WindowForm* form = form_ ? form_->find(windowId) : nullptr;
     if (!form) {
-        // A fatal error ends the process without the exit step.
-        fatalError = "the forms hold no window " + hex(windowId);
-        exitList_.discard();
+        ADD_FAILURE() << "the forms hold no window " << hex(windowId);
         return;
     }
     if (windowLoaded()) return;
@@ -335,37 +332,11 @@ std::filesystem::path FakeFormRuntime::resolve(const Text& fileName) const {
 }
 
 bool FakeFormRuntime::writeFile(const Text& fileName, std::span<const std::uint8_t> bytes) {
-    // The bytes go to a temporary file beside the target, which then replaces the target in
-    // one rename: a reader never sees half a picture, and a failure leaves the old file as
-    // it was.
-    const std::filesystem::path target = resolve(fileName);
-    const std::filesystem::path temporary =
-        target.parent_path() / ("." + target.filename().string() + ".part" +
-                                std::to_string(++temporaryCounter_));
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    std::ofstream out(resolve(fileName), std::ios::binary | std::ios::trunc);
     if (!out) return false;
-
-    const auto fail = [&] {
-        out.close();
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return false;
-    };
-    const bool breaksOff = failWriteAfterBytes && *failWriteAfterBytes < bytes.size();
-    const std::size_t count = breaksOff ? *failWriteAfterBytes : bytes.size();
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(count));
-    out.flush();
-    if (!out || breaksOff) return fail();
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
-    if (!out) return fail();
-
-    std::error_code error;
-    std::filesystem::rename(temporary, target, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    return true;
+    return !out.fail();
 }
 
 } // namespace moyuan::test

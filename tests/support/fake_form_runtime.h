@@ -21,7 +21,10 @@
 // - A text box refuses a confirmed text that does not suit its purpose
 //   (fileSystemAccepts): it records the refusal and stays open for the next scripted answer.
 // - Files are real: names are taken as paths (the tests use ASCII names), relative ones
-//   from currentDirectory.
+//   from currentDirectory, and written in place. How a failed write keeps an older file
+//   is the Win32 file writer's business, tested against it under Wine.
+// - A form without the start window fails the test: the fatal error that it is to the
+//   program is tested on the real executable.
 #pragma once
 
 #include <cstddef>
@@ -87,13 +90,11 @@ public:
     Image screen{kDefaultScreenWidth, kDefaultScreenHeight};
     std::string exeFolder;                   // becomes currentDirectory when the runtime starts
     std::deque<TextAnswer> textAnswers;      // consumed front first
-    std::optional<std::size_t> failWriteAfterBytes; // every write fails after this many bytes
 
     // --- Recorded ---------------------------------------------------------------------------
     bool started = false;
     bool messageLoopRan = false;
     std::string currentDirectory;
-    std::string fatalError; // empty while none happened
     std::vector<TextInputCall> textInputCalls;
     std::vector<Refusal> refusals;
     std::vector<Notice> notices;
@@ -110,8 +111,6 @@ public:
     // --- Read back --------------------------------------------------------------------------
     bool windowLoaded() const { return !records_.empty(); }
     bool hasControl(ControlId control) const { return records_.contains(control); }
-    // Whether a control lies wholly under a visible drawing panel above it.
-    bool covered(ControlId control) const;
     // Left, top, width and height as the properties give them (outer for the window).
     Bounds bounds(ControlId control) const;
     bool visible(ControlId control) const;
@@ -165,6 +164,8 @@ private:
     // The record of a control a handler addresses; a missing one fails the test.
     Record* expect(ControlId control, const char* operation);
     const WindowForm* loadedForm() const;
+    // Whether a control lies wholly under a visible drawing panel above it.
+    bool covered(ControlId control) const;
     void raise(ControlId control, EventCode code, const MouseArgs& args);
     std::filesystem::path resolve(const Text& fileName) const;
     // What is displayed in the given area of the screen; black beyond the screen's edges.
@@ -175,7 +176,6 @@ private:
     ExitList exitList_;
     std::map<ControlId, Record> records_;
     std::vector<ControlId> stacking_; // the topmost first, as the form lists them
-    unsigned temporaryCounter_ = 0;
 };
 
 } // namespace moyuan::test

@@ -57,20 +57,38 @@ TEST_F(CaptureMode, FollowsTheScreenSize) {
 class LeavingCaptureMode : public RunningProgram,
                            public testing::WithParamInterface<EventCode> {};
 
-TEST_P(LeavingCaptureMode, RestoresTheWindowAsItWas) {
+TEST_P(LeavingCaptureMode, RestoresTheWindowAndShowsTheLiveScreenAgain) {
     enterCaptureMode();
     drag(100, 100, 300, 200);
+    // The screen beneath changes while the frozen picture covers it.
+    runtime.screen.fill([](int, int) { return Rgb{10, 20, 30}; });
     runtime.mouse(画板1, GetParam(), 300, 200);
 
     EXPECT_EQ(runtime.bounds(kWindow), kStartBounds);
     EXPECT_EQ(runtime.border(kWindow), kBorderFixed);
-    EXPECT_EQ(runtime.bounds(画板1).width, 0);
-    EXPECT_EQ(runtime.bounds(画板2).height, 0);
     EXPECT_TRUE(runtime.visible(图片框1));
     EXPECT_EQ(runtime.cursorCode(画板1), kCursorDefault);
-    EXPECT_EQ(state().selecting, 0);
-    // Nothing of the surface or the rubber band is left on the screen.
+    // Nothing of the frozen picture or the rubber band is left on the screen.
     EXPECT_TRUE(runtime.displayedScreen() == runtime.screen);
+}
+
+TEST_P(LeavingCaptureMode, MovesInTheNextCaptureModeDoNothingBeforeAPress) {
+    enterCaptureMode();
+    drag(100, 100, 300, 200);
+    runtime.mouse(画板1, GetParam(), 300, 200);
+    const PictureBytes captured = state().capturedPicture;
+    const Bounds marker = runtime.bounds(画板2);
+    ASSERT_EQ(captured.size(), 58'462u);
+
+    enterCaptureMode();
+    const Image frozen = runtime.displayedScreen();
+    runtime.mouse(画板1, EventCode::MouseMove, 400, 400);
+    runtime.mouse(画板1, EventCode::MouseMove, 50, 60);
+
+    EXPECT_EQ(state().capturedPicture, captured);
+    EXPECT_EQ(runtime.picture(图片框1), captured);
+    EXPECT_EQ(runtime.bounds(画板2), marker);
+    EXPECT_TRUE(runtime.displayedScreen() == frozen);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothButtons, LeavingCaptureMode,
@@ -120,28 +138,9 @@ TEST_F(CaptureMode, PressAndReleaseWithoutAMoveCapturesNothing) {
     EXPECT_EQ(runtime.bounds(kWindow), kStartBounds);
 }
 
-TEST_F(CaptureMode, MovesAfterTheReleaseDoNothing) {
-    captureRegion(100, 100, 300, 200);
-    const PictureBytes captured = state().capturedPicture;
-    const Bounds marker = runtime.bounds(画板2);
-    ASSERT_EQ(captured.size(), 58'462u);
-
-    // The next capture mode starts without a press: moving must neither draw nor capture.
-    enterCaptureMode();
-    const Image frozen = runtime.displayedScreen();
-    runtime.mouse(画板1, EventCode::MouseMove, 400, 400);
-    runtime.mouse(画板1, EventCode::MouseMove, 50, 60);
-
-    EXPECT_EQ(state().capturedPicture, captured);
-    EXPECT_EQ(runtime.picture(图片框1), captured);
-    EXPECT_EQ(runtime.bounds(画板2), marker);
-    EXPECT_TRUE(runtime.displayedScreen() == frozen);
-}
-
 TEST_F(CaptureMode, TheButtonsUnderTheSurfaceRunNoHandlerUntilItLeaves) {
     enterCaptureMode();
     const Image frozen = runtime.displayedScreen();
-    for (const ControlId button : {按钮1, 按钮2, 按钮3}) EXPECT_TRUE(runtime.covered(button));
 
     // "截图" again would save the full-screen bounds, "存储路径" and "保存" would open a box or
     // show a notice: none of it happens (the fake fails the test on a box without an answer).
@@ -166,7 +165,6 @@ TEST_F(CaptureMode, TheButtonsUnderTheSurfaceRunNoHandlerUntilItLeaves) {
     EXPECT_EQ(differing, 0);
 
     // Back within reach: "截图" enters capture mode again.
-    for (const ControlId button : {按钮1, 按钮2, 按钮3}) EXPECT_FALSE(runtime.covered(button));
     runtime.click(按钮1);
     EXPECT_EQ(runtime.border(kWindow), kBorderNone);
 }

@@ -46,14 +46,5 @@ TEST_F(ExitListTest, RunAllEmptiesTheList) {
     EXPECT_EQ(ran, "ab");
 }
 
-TEST_F(ExitListTest, DiscardRunsNothing) {
-    list.add(routineA);
-    list.add(routineB);
-    list.discard();
-    EXPECT_EQ(list.size(), 0u);
-    list.runAll();
-    EXPECT_EQ(ran, "");
-}
-
 } // namespace
 } // namespace moyuan

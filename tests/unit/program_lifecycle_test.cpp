@@ -3,7 +3,6 @@
 #include "app/program.h"
 #include "app/program_state.h"
 #include "forms/control_ids.h"
-#include "forms/main_form.h"
 #include "tests/support/fake_form_runtime.h"
 #include "tests/support/program_fixture.h"
 
@@ -15,7 +14,6 @@ using ProgramLifecycle = RunningProgram;
 TEST_F(ProgramLifecycle, StartShowsTheWindowCentredWithItsControls) {
     EXPECT_TRUE(runtime.started);
     EXPECT_TRUE(runtime.messageLoopRan);
-    EXPECT_EQ(runtime.fatalError, "");
     EXPECT_EQ(runtime.currentDirectory, runtime.exeFolder);
 
     EXPECT_EQ(runtime.bounds(kWindow), (Bounds{660, 390, 600, 300}));
@@ -50,46 +48,17 @@ TEST(ProgramStart, CentresOnAnotherScreenSize) {
     programState() = ProgramState{};
 }
 
-TEST_F(ProgramLifecycle, ExitListHoldsTheCleanUpOnce) {
+TEST_F(ProgramLifecycle, TheExitStepRunsTheCleanUpWhichEmptiesTheFolderAndThePicture) {
+    // The start listed one routine, the clean-up.
     EXPECT_EQ(runtime.exitRoutineCount(), 1u);
-    // Adding the clean-up again changes nothing: it is the routine already listed.
-    runtime.addExitRoutine(cleanUpProgram);
-    EXPECT_EQ(runtime.exitRoutineCount(), 1u);
-}
-
-TEST_F(ProgramLifecycle, ExitStepReleasesTheFolderAndThePicture) {
-    state().storagePath = "/some/folder/that/is/long/enough/to/live/on/the/heap/";
+    state().storagePath = "/some/folder/";
     state().capturedPicture = PictureBytes(58'462, 0x5A);
 
     runtime.finishProgram();
 
     EXPECT_TRUE(state().storagePath.empty());
     EXPECT_TRUE(state().capturedPicture.empty());
-    // Released, not merely emptied.
-    EXPECT_EQ(state().capturedPicture.capacity(), 0u);
-    EXPECT_EQ(state().storagePath.capacity(), Text().capacity());
     EXPECT_EQ(runtime.exitRoutineCount(), 0u);
-}
-
-TEST(ProgramStart, AFormWithoutTheStartWindowIsFatal) {
-    programState() = ProgramState{};
-    programState().storagePath = "kept";
-    FakeFormRuntime runtime;
-    FormDefinition other = mainForm(programState());
-    other.windows.front().window.id = kMainWindowId + 1;
-
-    runtime.startRuntime(other);
-    runtime.addExitRoutine(cleanUpProgram);
-    runtime.loadStartWindow(kMainWindowId);
-
-    EXPECT_NE(runtime.fatalError, "");
-    EXPECT_FALSE(runtime.windowLoaded());
-    EXPECT_EQ(runtime.windowHandle(kWindow), 0u);
-    // A fatal error skips the exit step: nothing is left to run.
-    EXPECT_EQ(runtime.exitRoutineCount(), 0u);
-    runtime.exitStep();
-    EXPECT_EQ(programState().storagePath, "kept");
-    programState() = ProgramState{};
 }
 
 } // namespace

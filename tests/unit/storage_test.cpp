@@ -157,21 +157,6 @@ TEST_F(Storage, ACancelledNameBoxWritesNothing) {
     EXPECT_EQ(runtime.notices.size(), 1u);
 }
 
-TEST_F(Storage, AWriteThatBreaksOffLeavesTheOldFile) {
-    chooseFolder(true, pics);
-    captureRegion(100, 100, 300, 200);
-    save(true, "a");
-    const PictureBytes first = state().capturedPicture;
-
-    runtime.failWriteAfterBytes = 1000;
-    captureRegion(10, 10, 50, 30);
-    save(true, "a");
-
-    EXPECT_EQ(runtime.notices.back(), (Notice{1188, 590, kSaveFailed}));
-    EXPECT_EQ(filesInFolder(), (std::set<std::string>{"picsa.jpg"}));
-    EXPECT_EQ(contentsOf(folder / "picsa.jpg"), first);
-}
-
 TEST_F(Storage, AFolderThatDoesNotExistFailsTheSave) {
     chooseFolder(true, folder.string() + "/missing/");
     captureRegion(100, 100, 300, 200);
