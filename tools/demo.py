@@ -3,14 +3,16 @@
 Runs inside tools/with-wine-session.sh (a private X display and Wine prefix).
 """
 import argparse
-import os
-import re
 import subprocess
 import sys
 import time
 from pathlib import Path
 
-WINE = os.environ.get("MOYUAN_WINE", "/usr/lib/wine/wine64")
+# The end-to-end tests' harness reads the probe's output; the demo uses it the same way.
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e"))
+from harness import MAIN_CLASS, WINE, parse_tree, windows_path  # noqa: E402
+
+BUTTON_1, BUTTON_2, BUTTON_3 = 0x16010002, 0x16010004, 0x16010005
 
 
 def run(*cmd, timeout=30):
@@ -18,21 +20,17 @@ def run(*cmd, timeout=30):
 
 
 def windows(probe):
-    r = run(WINE, probe, "wait", "MoyuanMainWindow", "15000", timeout=40)
+    """The main window, then its controls by id."""
+    r = run(WINE, probe, "wait", MAIN_CLASS, "15000", timeout=40)
     if r.returncode != 0:
         sys.exit("the main window did not appear")
-    found = []
-    for line in r.stdout.splitlines():
-        m = re.search(r"id=(\S+) visible=(\d) rect=(-?\d+),(-?\d+),(-?\d+),(-?\d+)", line)
-        if m:
-            found.append((int(m.group(1), 16) if m.group(1) != "0" else 0,
-                          *[int(v) for v in m.groups()[2:]]))
-    return found
+    tree = parse_tree(r.stdout)
+    return tree[0], {w.id: w for w in tree[1:]}
 
 
 def answer(probe, button, text):
     """Clicks the button, types the text into the input box it opens, and confirms."""
-    x, y = button[1] + button[3] // 2, button[2] + button[4] // 2
+    x, y = button.centre
     run("xdotool", "mousemove", str(x), str(y), "click", "1")
     run(WINE, probe, "wait", "MoyuanInputBox", "10000", timeout=40)
     run("xdotool", "type", "--delay", "20", text)
@@ -58,13 +56,11 @@ def main():
     program = subprocess.Popen([WINE, args.exe], stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        wins = windows(args.probe)
-        window = wins[0]
-        capture_button = next(w for w in wins if w[0] == 0x16010002)
+        window, controls = windows(args.probe)
         shot(out, "main-window.png")
 
         # "截图": the screen freezes; drag a rectangle from (100, 100) to (300, 200).
-        bx, by = capture_button[1] + capture_button[3] // 2, capture_button[2] + capture_button[4] // 2
+        bx, by = controls[BUTTON_1].centre
         run("xdotool", "mousemove", str(bx), str(by), "click", "1")
         time.sleep(0.5)
         run("xdotool", "mousemove", "100", "100", "mousedown", "1")
@@ -77,15 +73,13 @@ def main():
         shot(out, "captured.png")
 
         # "存储路径": the folder is build/run itself; a notice confirms it.
-        folder_button = next(w for w in wins if w[0] == 0x16010004)
-        save_button = next(w for w in wins if w[0] == 0x16010005)
-        folder = run(WINE, "winepath", "-w", str(out.resolve())).stdout.strip() + "\\"
-        answer(args.probe, folder_button, folder)
+        folder = windows_path(out.resolve()) + "\\"
+        answer(args.probe, controls[BUTTON_2], folder)
         time.sleep(0.5)
         shot(out, "notice.png")
 
         # "保存": the picture goes to build/run/demo.jpg.
-        answer(args.probe, save_button, "demo")
+        answer(args.probe, controls[BUTTON_3], "demo")
         saved = out / "demo.jpg"
         for _ in range(100):
             if saved.exists():
@@ -93,7 +87,7 @@ def main():
             time.sleep(0.05)
         shot(out, "screenshot.png")
 
-        run("xdotool", "mousemove", str(window[1] + 100), str(window[2] + 10), "key", "Escape")
+        run("xdotool", "mousemove", str(window.left + 100), str(window.top + 10), "key", "Escape")
         program.wait(timeout=15)
         print(f"The program ran and ended with exit code {program.returncode}.")
         print(f"Screenshot of the screen at the end: {out / 'screenshot.png'}")
