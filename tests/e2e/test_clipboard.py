@@ -3,7 +3,6 @@ helper in the same Wine prefix (win_probe clipboard) with GetClipboardData."""
 import select
 import struct
 import subprocess
-import time
 
 import harness
 from harness import ProgramTest, pattern
@@ -132,13 +131,11 @@ class ClipboardTest(ProgramTest):
         ready, _, _ = select.select([holder.stdout], [], [], 20)
         self.assertTrue(ready and holder.stdout.readline().strip() == "held", "the holder did not open the clipboard")
 
-        released_at = time.monotonic() + 2.0
         harness.xdotool("mouseup", "1")
         self.wait_for(self.window_back, what="the window to come back")
+        self.assertIsNone(holder.poll(), "the window came back only once the clipboard was let go")
         self.wait_for(lambda: any(l.startswith("clipboard not put: held elsewhere") for l in self.program.log()),
                       what="the program to give up")
-        self.assertLess(time.monotonic(), released_at, "the program waited for the clipboard")
-        self.assertIsNone(holder.poll(), "the clipboard was let go before the program came back")
         gave_up = next(l for l in self.program.log() if l.startswith("clipboard not put: held elsewhere"))
         tries, ms = int(gave_up.split(", ")[1].split()[0]), int(gave_up.split()[-2])
         self.assertEqual(tries, 6, gave_up)
