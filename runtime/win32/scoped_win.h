@@ -181,7 +181,7 @@ private:
     void* data_;
 };
 
-// The clipboard opened by a window; closed again when the owner goes, on every path.
+// The clipboard opened for a window; closed again when this goes, on every path.
 class OpenedClipboard {
 public:
     OpenedClipboard() = default;
