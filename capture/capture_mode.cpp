@@ -1,5 +1,6 @@
 #include "capture/capture_mode.h"
 
+#include "capture/picture_clipboard.h"
 #include "forms/control_ids.h"
 
 namespace moyuan {
@@ -30,6 +31,12 @@ void enterCaptureMode(FormRuntime& runtime, ProgramState& state) {
 }
 
 void leaveCaptureMode(FormRuntime& runtime, ProgramState& state) {
+    // The marker has an area only if a move of this capture mode placed it: every leave takes
+    // its height away. So an area tells that capturedPicture was taken now, and not in an
+    // earlier capture mode.
+    const bool capturedNow = runtime.property(画板2, Property::Width) > 0 &&
+                             runtime.property(画板2, Property::Height) > 0;
+
     runtime.setBytesProperty(画板1, Property::Cursor, integerToBytes(kCursorDefault));
     state.selecting = 0;
     runtime.setProperty(kWindow, Property::Border, kBorderFixed);
@@ -43,6 +50,9 @@ void leaveCaptureMode(FormRuntime& runtime, ProgramState& state) {
     runtime.setProperty(kWindow, Property::Top, saved.top);
     runtime.setProperty(kWindow, Property::Width, saved.width);
     runtime.setProperty(kWindow, Property::Height, saved.height);
+
+    // Last, with the window back in place: a busy clipboard never keeps the screen frozen.
+    if (capturedNow) copyCapturedPicture(runtime, state);
 }
 
 } // namespace moyuan

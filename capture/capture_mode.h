@@ -10,7 +10,8 @@ namespace moyuan {
 // The click on "截图".
 void enterCaptureMode(FormRuntime& runtime, ProgramState& state);
 
-// A left release or a right press on the capture surface.
+// A left release or a right press on the capture surface. A picture that a drag took in
+// this capture mode goes to the clipboard as well.
 void leaveCaptureMode(FormRuntime& runtime, ProgramState& state);
 
 } // namespace moyuan

@@ -1,6 +1,7 @@
 #include "forms/main_form.h"
 
 #include "capture/capture_mode.h"
+#include "capture/picture_clipboard.h"
 #include "capture/region_selection.h"
 #include "forms/banner_png.h"
 #include "forms/control_ids.h"
@@ -86,6 +87,8 @@ FormDefinition mainForm(ProgramState& state) {
         {按钮2, EventCode::Click,
          [s](FormRuntime& rt, const MouseArgs&) { chooseStorageFolder(rt, *s); }},
         {按钮3, EventCode::Click, [s](FormRuntime& rt, const MouseArgs&) { savePicture(rt, *s); }},
+        {kWindow, EventCode::Copy,
+         [s](FormRuntime& rt, const MouseArgs&) { copyCapturedPicture(rt, *s); }},
     };
 
     FormDefinition definition;

@@ -54,6 +54,9 @@ enum class EventCode : int {
     LeftRelease = -2,
     RightPress = -4,
     MouseMove = -6,
+    // The window's copy command: Ctrl+C while the window has the keyboard. Not raised while
+    // controls of the window lie under a drawing panel: then no key but Esc acts.
+    Copy = 1,
 };
 
 enum KeyState : int {
@@ -134,6 +137,14 @@ public:
     // The text in the balloon of the balloon control, with the tail's tip at screen (x, y).
     virtual void balloonNotice(ControlId balloon, int x, int y, const Text& text,
                                IconIndex icon) = 0;
+
+    // --- Clipboard -----------------------------------------------------------------------
+    // Puts the picture on the clipboard in place of what it held, as a device-independent
+    // bitmap: the picture's own headers and rows without the file header, no pixel changed.
+    // Another program may hold the clipboard for a moment: after a few tries within about a
+    // tenth of a second this gives up. Returns false, and leaves the clipboard as it was, when
+    // the clipboard cannot be had or the bytes are no picture.
+    virtual bool copyPictureToClipboard(std::span<const std::uint8_t> picture) = 0;
 
     // --- Files ---------------------------------------------------------------------------
     // Writes the bytes to the named file (GBK name, relative to the current directory).

@@ -19,6 +19,8 @@ public:
     void update(const MainWindow& window);
     // Whether this keeps the control out of reach now.
     bool covers(HWND control) const;
+    // Whether this keeps any control out of reach now.
+    bool coversAny() const { return !disabled_.empty(); }
 
 private:
     void cover(HWND control, HWND panel);

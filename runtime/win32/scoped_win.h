@@ -158,6 +158,55 @@ private:
     HPALETTE previous_;
 };
 
+// A block of global memory from GlobalAlloc. A block that SetClipboardData took belongs to
+// the system from then on: release() it, so that it is not freed here.
+struct FreeGlobalMemory {
+    void operator()(HGLOBAL h) const { GlobalFree(h); }
+};
+using UniqueGlobalMemory = Unique<HGLOBAL, FreeGlobalMemory>;
+
+// GlobalLock and GlobalUnlock as one object.
+class GlobalMemoryLock {
+public:
+    explicit GlobalMemoryLock(HGLOBAL memory) : memory_(memory), data_(GlobalLock(memory)) {}
+    GlobalMemoryLock(const GlobalMemoryLock&) = delete;
+    GlobalMemoryLock& operator=(const GlobalMemoryLock&) = delete;
+    ~GlobalMemoryLock() {
+        if (data_) GlobalUnlock(memory_);
+    }
+    void* data() const { return data_; }
+
+private:
+    HGLOBAL memory_;
+    void* data_;
+};
+
+// The clipboard opened for a window; closed again when this goes, on every path.
+class OpenedClipboard {
+public:
+    OpenedClipboard() = default;
+    static OpenedClipboard open(HWND window) { return OpenedClipboard(OpenClipboard(window) != FALSE); }
+    OpenedClipboard(const OpenedClipboard&) = delete;
+    OpenedClipboard& operator=(const OpenedClipboard&) = delete;
+    OpenedClipboard(OpenedClipboard&& o) noexcept : open_(std::exchange(o.open_, false)) {}
+    OpenedClipboard& operator=(OpenedClipboard&& o) noexcept {
+        if (this != &o) {
+            close();
+            open_ = std::exchange(o.open_, false);
+        }
+        return *this;
+    }
+    ~OpenedClipboard() { close(); }
+    explicit operator bool() const { return open_; }
+
+private:
+    explicit OpenedClipboard(bool open) : open_(open) {}
+    void close() {
+        if (std::exchange(open_, false)) CloseClipboard();
+    }
+    bool open_ = false;
+};
+
 // SetStretchBltMode and friends put back on scope exit.
 class StretchModeScope {
 public:

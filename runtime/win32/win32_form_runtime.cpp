@@ -5,6 +5,7 @@
 
 #include "runtime/win32/balloon.h"
 #include "runtime/win32/draw_panel.h"
+#include "runtime/win32/clipboard.h"
 #include "runtime/win32/file_writer.h"
 #include "runtime/win32/gdi_snapshot.h"
 #include "runtime/win32/input_refusal.h"
@@ -100,22 +101,24 @@ void Win32FormRuntime::loadStartWindow(ControlId windowId) {
 EventSink Win32FormRuntime::sinkFor(const Control& control) {
     const ControlId id = control.id();
     const std::string_view name = control.name();
-    return [this, id, name](EventCode code, const MouseArgs& args) {
-        if (!windowForm_) return;
-        // A control under a drawing panel is out of reach: nothing it raises runs a handler.
-        if (covered_.covers(windowOf(id))) return;
-        for (const EventBinding& b : windowForm_->bindings) {
-            if (b.control != id || b.code != code || !b.handler) continue;
-            b.handler(*this, args);
+    return [this, id, name](EventCode code, const MouseArgs& args) { raise(id, name, code, args); };
+}
+
+void Win32FormRuntime::raise(ControlId id, [[maybe_unused]] std::string_view name, EventCode code,
+                             const MouseArgs& args) {
+    if (!windowForm_) return;
+    // A control under a drawing panel is out of reach: nothing it raises runs a handler.
+    if (covered_.covers(windowOf(id))) return;
+    for (const EventBinding& b : windowForm_->bindings) {
+        if (b.control != id || b.code != code || !b.handler) continue;
+        b.handler(*this, args);
 #ifdef MOYUAN_TEST_HOOKS
-            // Logged once the handler has run to its end. (Not built at all otherwise: this
-            // runs on every pointer move.)
-            testLog("event " + std::string(name) + " " + std::to_string(static_cast<int>(code)) + " " +
-                    std::to_string(args.x) + " " + std::to_string(args.y) + " " +
-                    std::to_string(args.keys));
+        // Logged once the handler has run to its end. (Not built at all otherwise: this runs
+        // on every pointer move.)
+        testLog("event " + std::string(name) + " " + std::to_string(static_cast<int>(code)) + " " +
+                std::to_string(args.x) + " " + std::to_string(args.y) + " " + std::to_string(args.keys));
 #endif
-        }
-    };
+    }
 }
 
 void Win32FormRuntime::runMessageLoop() {
@@ -161,6 +164,14 @@ bool Win32FormRuntime::preTranslate(const MSG& msg) {
         // under a drawing panel.
         HWND next = GetNextDlgTabItem(main, GetFocus(), shift);
         if (next && !covered_.covers(next)) SetFocus(next);
+        return true;
+    }
+    if (msg.wParam == 'C' && ctrl && !shift && !alt) {
+        // Ctrl+C is the window's copy command, once per press (not again while the key
+        // repeats). While controls lie under a drawing panel, no key but Esc acts.
+        const bool repeated = (msg.lParam & (1 << 30)) != 0;
+        if (!repeated && !covered_.coversAny())
+            raise(kMainWindowAsControl, "window", EventCode::Copy, {0, 0, kKeyCtrl});
         return true;
     }
     return false;
@@ -334,6 +345,20 @@ void Win32FormRuntime::balloonNotice(ControlId id, int x, int y, const Text& tex
         balloon->showNotice(x, y, wide);
         testLog("notice " + std::to_string(x) + " " + std::to_string(y) + " " + wideToUtf8(wide));
     }
+}
+
+bool Win32FormRuntime::copyPictureToClipboard(std::span<const std::uint8_t> picture) {
+    // The main window owns what it puts there.
+    const HWND owner = window_ ? window_->hwnd() : nullptr;
+    const ClipboardAttempt attempt = putPictureOnClipboard(owner, picture);
+    if (attempt.put)
+        testLog("clipboard picture put, " + std::to_string(picture.size()) + " bytes");
+    else if (attempt.tries > 0)
+        testLog("clipboard not put: held elsewhere, " + std::to_string(attempt.tries) + " tries in " +
+                std::to_string(attempt.waitedMs) + " ms");
+    else
+        testLog("clipboard not put");
+    return attempt.put;
 }
 
 bool Win32FormRuntime::writeFile(const Text& fileName, std::span<const std::uint8_t> bytes) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "runtime/exit_list.h"
 #include "runtime/form_definition.h"
@@ -41,6 +42,8 @@ public:
 
     bool writeFile(const Text& fileName, std::span<const std::uint8_t> bytes) override;
 
+    bool copyPictureToClipboard(std::span<const std::uint8_t> picture) override;
+
     // The exit step after the program's entry has returned: the exit list runs once, the
     // runtime lets go of its windows, and the quit message's code is returned.
     int exitStep();
@@ -49,6 +52,8 @@ private:
     HWND windowOf(ControlId control) const;
     Control* control(ControlId id) const;
     EventSink sinkFor(const Control& control);
+    // Runs the handlers bound to the event of that control (or of the window).
+    void raise(ControlId id, std::string_view name, EventCode code, const MouseArgs& args);
     bool preTranslate(const MSG& msg);
     // Shows each message to the controls that watch the user's input (the notices).
     void observe(const MSG& msg) const;

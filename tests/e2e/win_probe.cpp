@@ -1,9 +1,11 @@
 // A helper for the end-to-end tests, run in the same Wine prefix as the program: it finds
-// the program's windows and reports their rectangles, or closes one. Output is one line per
-// window: class, id, visible, left, top, width, height (screen coordinates).
+// the program's windows and reports their rectangles, or closes one; it reads, fills and
+// holds the clipboard. Window output is one line per window: class, id, visible, left, top,
+// width, height (screen coordinates).
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <string>
 
@@ -35,6 +37,99 @@ HWND waitForClass(const wchar_t* cls, DWORD timeoutMs) {
     }
 }
 
+std::string utf8(const wchar_t* text) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(n > 0 ? static_cast<size_t>(n) : 1, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+    out.resize(out.size() - 1);
+    return out;
+}
+
+// The clipboard, opened by this process; another one may hold it for a moment.
+class Clipboard {
+public:
+    explicit Clipboard(HWND owner) {
+        for (int i = 0; i < 250 && !open_; ++i) {
+            open_ = OpenClipboard(owner) != FALSE;
+            if (!open_) Sleep(20);
+        }
+    }
+    Clipboard(const Clipboard&) = delete;
+    Clipboard& operator=(const Clipboard&) = delete;
+    ~Clipboard() {
+        if (open_) CloseClipboard();
+    }
+    explicit operator bool() const { return open_; }
+
+private:
+    bool open_ = false;
+};
+
+// Prints the owner's class, the text and the size of the device-independent bitmap on the
+// clipboard, and writes that bitmap's bytes to the file.
+int readClipboard(const wchar_t* dibFile) {
+    const Clipboard clipboard(nullptr);
+    if (!clipboard) return 1;
+    wchar_t ownerClass[128] = L"none";
+    if (HWND owner = GetClipboardOwner()) GetClassNameW(owner, ownerClass, 128);
+    std::printf("owner %s\n", utf8(ownerClass).c_str());
+    if (HANDLE text = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(text))) {
+            std::printf("text %s\n", utf8(chars).c_str());
+            GlobalUnlock(text);
+        }
+    }
+    if (HANDLE dib = GetClipboardData(CF_DIB)) {
+        const SIZE_T size = GlobalSize(dib);
+        if (const void* bytes = GlobalLock(dib)) {
+            if (FILE* f = _wfopen(dibFile, L"wb")) {
+                std::fwrite(bytes, 1, size, f);
+                std::fclose(f);
+            }
+            GlobalUnlock(dib);
+        }
+        std::printf("dib %llu\n", static_cast<unsigned long long>(size));
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+// Copies the text, as another program would.
+int copyText(const wchar_t* text) {
+    // A window must own what is put on the clipboard.
+    HWND owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    if (!owner) return 1;
+    int result = 1;
+    {
+        const Clipboard clipboard(owner);
+        const size_t bytes = (std::wcslen(text) + 1) * sizeof(wchar_t);
+        if (clipboard && EmptyClipboard()) {
+            if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+                std::memcpy(GlobalLock(memory), text, bytes);
+                GlobalUnlock(memory);
+                if (SetClipboardData(CF_UNICODETEXT, memory)) result = 0;
+                else GlobalFree(memory);
+            }
+        }
+    }
+    DestroyWindow(owner);
+    return result;
+}
+
+// Holds the clipboard open for that long, as a program that is slow to let go of it.
+int holdClipboard(DWORD ms) {
+    {
+        const Clipboard clipboard(nullptr);
+        if (!clipboard) return 1;
+        std::printf("held\n");
+        std::fflush(stdout);
+        Sleep(ms);
+    }
+    std::printf("released\n");
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 // Usage: win_probe wait CLASS TIMEOUT_MS   waits until a visible top-level window of the
@@ -45,9 +140,17 @@ HWND waitForClass(const wchar_t* cls, DWORD timeoutMs) {
 //        win_probe focus CLASS             prints the id of the control with the keyboard focus
 //        win_probe cursor CLASS            prints the handle of the pointer's current shape
 //        win_probe text CLASS ID           prints the text of the window's child ID, as UTF-8
+//        win_probe clipboard FILE          prints the clipboard's owner class, its text and the
+//                                          size of its CF_DIB, whose bytes go to FILE
+//        win_probe copy-text TEXT          puts the text on the clipboard
+//        win_probe hold-clipboard MS       opens the clipboard, prints "held", waits MS ms,
+//                                          prints "released" and closes it
 int wmain(int argc, wchar_t** argv) {
     if (argc < 3) return 2;
     const std::wstring verb = argv[1];
+    if (verb == L"clipboard") return readClipboard(argv[2]);
+    if (verb == L"copy-text") return copyText(argv[2]);
+    if (verb == L"hold-clipboard") return holdClipboard(static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10)));
     const wchar_t* cls = argv[2];
     const DWORD timeout = argc > 3 ? static_cast<DWORD>(std::wcstoul(argv[3], nullptr, 10)) : 10000;
     if (verb == L"wait") {

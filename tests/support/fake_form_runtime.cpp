@@ -83,6 +83,13 @@ void FakeFormRuntime::mouse(ControlId control, EventCode code, int x, int y, int
     raise(control, code, {x, y, keys});
 }
 
+void FakeFormRuntime::pressCtrlC() {
+    // While controls lie under a drawing panel, the keys reach nothing but Esc.
+    for (const ControlId id : stacking_)
+        if (covered(id)) return;
+    raise(kMainWindowAsControl, EventCode::Copy, {0, 0, kKeyCtrl});
+}
+
 void FakeFormRuntime::raise(ControlId control, EventCode code, const MouseArgs& args) {
     const Record* record = find(control);
     const WindowForm* form = loadedForm();
@@ -337,6 +344,15 @@ bool FakeFormRuntime::writeFile(const Text& fileName, std::span<const std::uint8
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
     return !out.fail();
+}
+
+// --- Clipboard -------------------------------------------------------------------------------
+
+bool FakeFormRuntime::copyPictureToClipboard(std::span<const std::uint8_t> picture) {
+    if (clipboardHeldElsewhere || !readBmp(picture)) return false;
+    clipboard = {"picture", {picture.begin(), picture.end()}};
+    windowAtClipboardCopies.push_back(bounds(kMainWindowAsControl));
+    return true;
 }
 
 } // namespace moyuan::test

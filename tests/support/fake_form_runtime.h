@@ -20,6 +20,11 @@
 //   while no visible drawing panel above it covers it whole (controlsUnderPanels).
 // - A text box refuses a confirmed text that does not suit its purpose
 //   (fileSystemAccepts): it records the refusal and stays open for the next scripted answer.
+// - Ctrl+C raises the window's copy event, except while controls lie under a drawing panel
+//   (the frozen screen over the buttons), where no key but Esc acts.
+// - The clipboard holds one content: the last picture put there, or what a test put there as
+//   another program's copy. While another program holds it, every copy fails and changes
+//   nothing.
 // - Files are real: names are taken as paths (the tests use ASCII names), relative ones
 //   from currentDirectory, and written in place. How a failed write keeps an older file
 //   is the Win32 file writer's business, tested against it under Wine.
@@ -75,6 +80,16 @@ public:
                 << "\"}";
         }
     };
+    // What the clipboard holds: a "picture" put there by copyPictureToClipboard, or what a
+    // test calls another program's content; an empty format is an empty clipboard.
+    struct ClipboardContent {
+        std::string format;
+        std::vector<std::uint8_t> bytes;
+        friend bool operator==(const ClipboardContent&, const ClipboardContent&) = default;
+        friend void PrintTo(const ClipboardContent& c, std::ostream* os) {
+            *os << "{\"" << c.format << "\", " << c.bytes.size() << " bytes}";
+        }
+    };
     struct Notice {
         int x = 0, y = 0;
         Text text; // GBK
@@ -90,6 +105,8 @@ public:
     Image screen{kDefaultScreenWidth, kDefaultScreenHeight};
     std::string exeFolder;                   // becomes currentDirectory when the runtime starts
     std::deque<TextAnswer> textAnswers;      // consumed front first
+    ClipboardContent clipboard;
+    bool clipboardHeldElsewhere = false; // another program has it open: copies fail
 
     // --- Recorded ---------------------------------------------------------------------------
     bool started = false;
@@ -98,10 +115,14 @@ public:
     std::vector<TextInputCall> textInputCalls;
     std::vector<Refusal> refusals;
     std::vector<Notice> notices;
+    // The window's outer rectangle at each copy that reached the clipboard.
+    std::vector<Bounds> windowAtClipboardCopies;
 
     // --- Events and the end ---------------------------------------------------------------
     void click(ControlId control);
     void mouse(ControlId control, EventCode code, int x, int y, int keys = 0);
+    // Ctrl+C in the main window.
+    void pressCtrlC();
     // The exit step: runs the exit list.
     void exitStep();
     // The last window closes, then the exit step runs.
@@ -144,6 +165,7 @@ public:
     void balloonNotice(ControlId balloon, int x, int y, const Text& text,
                        IconIndex icon) override;
     bool writeFile(const Text& fileName, std::span<const std::uint8_t> bytes) override;
+    bool copyPictureToClipboard(std::span<const std::uint8_t> picture) override;
 
 private:
     struct Record {

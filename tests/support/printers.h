@@ -29,6 +29,7 @@ inline void PrintTo(EventCode code, std::ostream* os) {
     case EventCode::LeftRelease: *os << "left release"; return;
     case EventCode::RightPress: *os << "right press"; return;
     case EventCode::MouseMove: *os << "move"; return;
+    case EventCode::Copy: *os << "copy"; return;
     }
     *os << "event " << static_cast<int>(code);
 }
