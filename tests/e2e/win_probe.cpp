@@ -9,6 +9,8 @@
 #include <cwchar>
 #include <string>
 
+#include "tests/win/patient_clipboard.h"
+
 namespace {
 
 void printWindow(const wchar_t* role, HWND hwnd) {
@@ -45,30 +47,10 @@ std::string utf8(const wchar_t* text) {
     return out;
 }
 
-// The clipboard, opened by this process; another one may hold it for a moment.
-class Clipboard {
-public:
-    explicit Clipboard(HWND owner) {
-        for (int i = 0; i < 250 && !open_; ++i) {
-            open_ = OpenClipboard(owner) != FALSE;
-            if (!open_) Sleep(20);
-        }
-    }
-    Clipboard(const Clipboard&) = delete;
-    Clipboard& operator=(const Clipboard&) = delete;
-    ~Clipboard() {
-        if (open_) CloseClipboard();
-    }
-    explicit operator bool() const { return open_; }
-
-private:
-    bool open_ = false;
-};
-
 // Prints the owner's class, the text and the size of the device-independent bitmap on the
 // clipboard, and writes that bitmap's bytes to the file.
 int readClipboard(const wchar_t* dibFile) {
-    const Clipboard clipboard(nullptr);
+    const auto clipboard = moyuan::testing_support::openClipboardPatiently(nullptr, 250, 20);
     if (!clipboard) return 1;
     wchar_t ownerClass[128] = L"none";
     if (HWND owner = GetClipboardOwner()) GetClassNameW(owner, ownerClass, 128);
@@ -101,7 +83,7 @@ int copyText(const wchar_t* text) {
     if (!owner) return 1;
     int result = 1;
     {
-        const Clipboard clipboard(owner);
+        const auto clipboard = moyuan::testing_support::openClipboardPatiently(owner, 250, 20);
         const size_t bytes = (std::wcslen(text) + 1) * sizeof(wchar_t);
         if (clipboard && EmptyClipboard()) {
             if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
@@ -119,7 +101,7 @@ int copyText(const wchar_t* text) {
 // Holds the clipboard open for that long, as a program that is slow to let go of it.
 int holdClipboard(DWORD ms) {
     {
-        const Clipboard clipboard(nullptr);
+        const auto clipboard = moyuan::testing_support::openClipboardPatiently(nullptr, 250, 20);
         if (!clipboard) return 1;
         std::printf("held\n");
         std::fflush(stdout);

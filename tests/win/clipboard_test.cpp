@@ -13,42 +13,21 @@
 
 #include "tests/win/gdi_slots.h"
 #include "tests/win/main_form_fixture.h"
+#include "tests/win/patient_clipboard.h"
 #include "tests/win/process_memory.h"
+#include "tests/win/test_windows.h"
 
 namespace moyuan {
 namespace {
 
 using testing_support::pumpMessages;
 
-struct DestroyWindowHandle {
-    void operator()(HWND h) const { DestroyWindow(h); }
-};
-using OwnedWindow = win32::Unique<HWND, DestroyWindowHandle>;
+using testing_support::OwnedWindow;
 using UniqueEvent = win32::Unique<HANDLE, win32::CloseKernelHandle>;
-
-// The clipboard opened by the test thread; another thread or process may hold it a moment.
-class ClipboardForTest {
-public:
-    explicit ClipboardForTest(HWND owner = nullptr) {
-        for (int i = 0; i < 100 && !open_; ++i) {
-            open_ = OpenClipboard(owner) != FALSE;
-            if (!open_) Sleep(10);
-        }
-    }
-    ClipboardForTest(const ClipboardForTest&) = delete;
-    ClipboardForTest& operator=(const ClipboardForTest&) = delete;
-    ~ClipboardForTest() {
-        if (open_) CloseClipboard();
-    }
-    explicit operator bool() const { return open_; }
-
-private:
-    bool open_ = false;
-};
 
 // What the clipboard holds as a CF_DIB; empty if none.
 std::vector<std::uint8_t> clipboardDib() {
-    const ClipboardForTest clipboard;
+    const auto clipboard = testing_support::openClipboardPatiently(nullptr);
     if (!clipboard) return {};
     HANDLE data = GetClipboardData(CF_DIB);
     if (!data) return {};
@@ -73,7 +52,7 @@ void copyText(const std::wstring& text) {
         ASSERT_NE(lock.data(), nullptr);
         std::memcpy(lock.data(), text.c_str(), size);
     }
-    const ClipboardForTest clipboard(owner.get());
+    const auto clipboard = testing_support::openClipboardPatiently(owner.get());
     ASSERT_TRUE(clipboard);
     ASSERT_TRUE(EmptyClipboard());
     ASSERT_NE(SetClipboardData(CF_UNICODETEXT, memory.get()), nullptr);
@@ -81,7 +60,7 @@ void copyText(const std::wstring& text) {
 }
 
 std::wstring clipboardText() {
-    const ClipboardForTest clipboard;
+    const auto clipboard = testing_support::openClipboardPatiently(nullptr);
     if (!clipboard) return L"(not opened)";
     HANDLE data = GetClipboardData(CF_UNICODETEXT);
     const auto* chars = data ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr;
@@ -150,7 +129,7 @@ TEST_F(ClipboardTest, AClipboardHeldElsewhereIsGivenUpOnWithinATenthOfASecond) {
     const UniqueEvent held(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     const UniqueEvent letGo(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     std::thread holder([&] {
-        const ClipboardForTest clipboard;
+        const auto clipboard = testing_support::openClipboardPatiently(nullptr);
         if (clipboard) SetEvent(held.get());
         WaitForSingleObject(letGo.get(), 10'000);
     });
