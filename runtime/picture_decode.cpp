@@ -1,11 +1,14 @@
 #include "runtime/picture_decode.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
 #include <png.h>
+
+#include "runtime/area_average.h"
 
 namespace moyuan {
 
@@ -52,7 +55,23 @@ constexpr std::uint32_t kInfoHeaderSize = 40;
 constexpr std::uint32_t kBiRgb = 0;
 constexpr std::uint32_t kBiBitfields = 3;
 
-std::optional<Image> decodeBmp(std::span<const std::uint8_t> bytes) {
+// Where the pixel rows of a BMP lie, once its headers have been checked against its size.
+struct BmpRows {
+    int width;
+    int height;
+    bool topDown;
+    std::size_t pixelBytes; // 3 or 4
+    bool useAlpha;          // the fourth byte is alpha
+    const std::uint8_t* pixels;
+    std::size_t stride;
+
+    // Row y counted from the top.
+    const std::uint8_t* row(int y) const {
+        return pixels + static_cast<std::size_t>(topDown ? y : height - 1 - y) * stride;
+    }
+};
+
+std::optional<BmpRows> readBmpRows(std::span<const std::uint8_t> bytes) {
     // The file header and the info header's own size field.
     if (bytes.size() < kFileHeaderSize + 4) return std::nullopt;
     const std::uint8_t* file = bytes.data();
@@ -108,23 +127,34 @@ std::optional<Image> decodeBmp(std::span<const std::uint8_t> bytes) {
     if (pixelOffset < headersEnd || pixelOffset > bytes.size()) return std::nullopt;
     if (rowsSize > bytes.size() - pixelOffset) return std::nullopt;
 
-    // Every size is now known to be backed by bytes of the file: only now is memory taken.
-    const int w = static_cast<int>(width);
-    const int h = static_cast<int>(height);
-    Image image = blankImage(w, h);
-    const std::size_t pixelBytes = bitsPerPixel / 8;
-    for (int y = 0; y < h; ++y) {
-        const int sourceRow = topDown ? y : h - 1 - y;
-        const std::uint8_t* src = file + pixelOffset + static_cast<std::size_t>(sourceRow) * stride;
-        std::uint8_t* dst = image.rgba.data() + static_cast<std::size_t>(y) * w * 4;
-        for (int x = 0; x < w; ++x, src += pixelBytes, dst += 4) {
-            dst[0] = src[2];
-            dst[1] = src[1];
-            dst[2] = src[0];
-            dst[3] = useAlpha ? src[3] : 0xFF;
-        }
+    return BmpRows{static_cast<int>(width), static_cast<int>(height), topDown, bitsPerPixel / 8,
+                   useAlpha, file + pixelOffset, static_cast<std::size_t>(stride)};
+}
+
+// One row of a BMP as red, green, blue, alpha.
+void bmpRowToRgba(const BmpRows& bmp, int y, std::uint8_t* dst) {
+    const std::uint8_t* src = bmp.row(y);
+    for (int x = 0; x < bmp.width; ++x, src += bmp.pixelBytes, dst += 4) {
+        dst[0] = src[2];
+        dst[1] = src[1];
+        dst[2] = src[0];
+        dst[3] = bmp.useAlpha ? src[3] : 0xFF;
     }
+}
+
+// Every size is known to be backed by bytes of the file once the rows are found: only then
+// is memory taken.
+Image bmpImage(const BmpRows& bmp) {
+    Image image = blankImage(bmp.width, bmp.height);
+    for (int y = 0; y < bmp.height; ++y)
+        bmpRowToRgba(bmp, y, image.rgba.data() + static_cast<std::size_t>(y) * bmp.width * 4);
     return image;
+}
+
+std::optional<Image> decodeBmp(std::span<const std::uint8_t> bytes) {
+    const std::optional<BmpRows> bmp = readBmpRows(bytes);
+    if (!bmp) return std::nullopt;
+    return bmpImage(*bmp);
 }
 
 // --- PNG --------------------------------------------------------------------------------
@@ -305,6 +335,49 @@ std::optional<Image> decodePicture(std::span<const std::uint8_t> bytes) {
     if (isBmp(bytes)) return decodeBmp(bytes);
     if (isPng(bytes)) return decodePng(bytes);
     return std::nullopt;
+}
+
+std::optional<Image> decodePictureWithin(std::span<const std::uint8_t> bytes, int maxWidth,
+                                         int maxHeight, std::uint8_t bgRed, std::uint8_t bgGreen,
+                                         std::uint8_t bgBlue) {
+    maxWidth = std::max(maxWidth, 1);
+    maxHeight = std::max(maxHeight, 1);
+    const auto fits = [&](int width, int height) { return width <= maxWidth && height <= maxHeight; };
+
+    if (isBmp(bytes)) {
+        const std::optional<BmpRows> bmp = readBmpRows(bytes);
+        if (!bmp) return std::nullopt;
+        if (fits(bmp->width, bmp->height)) {
+            Image image = bmpImage(*bmp);
+            blendOver(image, bgRed, bgGreen, bgBlue);
+            return image;
+        }
+        // Straight from the file's rows; only translucent ones go through a blended copy.
+        AreaAverage average(bmp->width, bmp->height, std::min(bmp->width, maxWidth),
+                            std::min(bmp->height, maxHeight),
+                            bmp->useAlpha ? kRgba32 : bmp->pixelBytes == 3 ? kBgr24 : kBgrx32);
+        Image row = bmp->useAlpha ? blankImage(bmp->width, 1) : Image{};
+        for (int y = 0; y < bmp->height; ++y) {
+            if (!bmp->useAlpha) {
+                average.addRow(bmp->row(y));
+                continue;
+            }
+            bmpRowToRgba(*bmp, y, row.rgba.data());
+            blendOver(row, bgRed, bgGreen, bgBlue);
+            average.addRow(row.rgba.data());
+        }
+        return average.take();
+    }
+
+    std::optional<Image> image = decodePicture(bytes);
+    if (!image) return std::nullopt;
+    blendOver(*image, bgRed, bgGreen, bgBlue);
+    if (fits(image->width, image->height)) return image;
+    AreaAverage average(image->width, image->height, std::min(image->width, maxWidth),
+                        std::min(image->height, maxHeight), kRgba32);
+    for (int y = 0; y < image->height; ++y)
+        average.addRow(image->rgba.data() + static_cast<std::size_t>(y) * image->width * 4);
+    return average.take();
 }
 
 void blendOver(Image& image, std::uint8_t bgRed, std::uint8_t bgGreen, std::uint8_t bgBlue) {

@@ -17,11 +17,15 @@ PictureBox::PictureBox(const ControlSpec& spec, HWND parent)
 
 void PictureBox::setPicture(std::span<const std::uint8_t> bytes) {
     picture_ = {};
-    if (auto image = decodePicture(bytes)) {
-        blendOver(*image, background_.r, background_.g, background_.b);
+    // A picture larger than the box is kept at the box's size, averaged down from the
+    // bytes in one pass: a screen-sized picture never becomes a screen-sized bitmap.
+    RECT client{0, 0, spec().place.width, spec().place.height};
+    if (hwnd()) GetClientRect(hwnd(), &client);
+    if (auto image = decodePictureWithin(bytes, client.right, client.bottom, background_.r,
+                                         background_.g, background_.b))
         picture_ = makeDib(*image);
-    }
-    if (hwnd()) {
+    // A box that is not shown is painted whole when it comes to be shown.
+    if (hwnd() && IsWindowVisible(hwnd())) {
         InvalidateRect(hwnd(), nullptr, FALSE);
         UpdateWindow(hwnd());
     }
@@ -36,12 +40,16 @@ void PictureBox::paint(HDC dc) const {
         return;
     }
     // The stretched picture covers the whole box, so nothing is painted beneath it.
+    UniqueMemoryDc mem(CreateCompatibleDC(dc));
+    Selection bitmap(mem.get(), picture_.bitmap.get());
+    if (picture_.width == client.right && picture_.height == client.bottom) {
+        BitBlt(dc, 0, 0, client.right, client.bottom, mem.get(), 0, 0, SRCCOPY);
+        return;
+    }
     const int mode = GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES) > 16 ? HALFTONE
                                                                                    : COLORONCOLOR;
     StretchModeScope stretch(dc, mode);
     if (mode == HALFTONE) SetBrushOrgEx(dc, 0, 0, nullptr);
-    UniqueMemoryDc mem(CreateCompatibleDC(dc));
-    Selection bitmap(mem.get(), picture_.bitmap.get());
     StretchBlt(dc, 0, 0, client.right, client.bottom, mem.get(), 0, 0, picture_.width,
                picture_.height, SRCCOPY);
 }

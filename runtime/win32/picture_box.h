@@ -1,6 +1,7 @@
 // A picture box: black background, its picture stretched over the whole box with width and
 // height scaled separately. Translucent pixels are blended over the background once, when
-// the picture is set, not on every paint.
+// the picture is set, not on every paint; a side longer than the box is averaged down to
+// the box's then too. (A box that grows later stretches what it keeps.)
 #pragma once
 
 #include "runtime/win32/base_window.h"
