@@ -1,10 +1,11 @@
 // Reducing a picture by area averaging: each pixel of the smaller picture is the mean of the
 // part of the larger one that it covers, the source pixels cut by its edges weighed by the
-// part of them that lies inside. The source comes in row by row, top row first, so it is
-// read once and never held whole. Platform-neutral.
+// part of them that lies inside. The source is read once, row by row from the top, and never
+// held whole. Platform-neutral.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "runtime/picture_decode.h"
@@ -22,43 +23,39 @@ inline constexpr PixelLayout kRgba32{4, 0, 1, 2};
 
 class AreaAverage {
 public:
+    // Source row y (0 at the top): sourceWidth pixels in the layout given.
+    using RowSource = std::function<const std::uint8_t*(int y)>;
+
     // Each target side lies between 1 and the source's side; a side of equal length is
     // copied as it is.
     AreaAverage(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight,
                 PixelLayout layout);
 
-    // The next source row: sourceWidth pixels in the layout given, top row first.
-    void addRow(const std::uint8_t* row);
+    // How many source rows are in use at once: a source that makes its rows on the way
+    // (rather than pointing into a picture) must keep this many alive.
+    int rowsInUse() const { return rowsInUse_; }
 
-    // The reduced picture, opaque, once all source rows are in.
-    Image take() { return std::move(target_); }
+    // The reduced picture, opaque. Asks for each source row once, top row first.
+    Image reduce(const RowSource& rowAt);
 
 private:
-    // Weight of a column at either end of a target column's span; the columns between
-    // them cover a whole source pixel each.
+    // The source columns that meet a target column: the first and the last with the part
+    // of them inside it; the columns between lie wholly inside.
     struct Span {
         int first, last;
         std::uint32_t firstWeight, lastWeight;
     };
-    void addWholeRows();
-    void finishTargetRow();
+    void reduceColumns(int targetRow);
 
-    // Sums of 16 bits hold this many rows of bytes.
-    static constexpr int kMaxWholeRows = 257;
-
-    int sourceWidth_, sourceHeight_;
+    int sourceWidth_, sourceHeight_, targetWidth_, targetHeight_;
     PixelLayout layout_;
     std::size_t rowBytes_;
-    // Lengths in a common unit: a source row is targetHeight units high and a target row
-    // sourceHeight units; likewise for columns.
-    std::uint64_t sourceRow_ = 0; // the next row to come
-    int targetRow_ = 0;
+    int rowsInUse_;
     std::vector<Span> spans_;
-    // Per byte of a source row: the plain sum of the last rows that lie wholly inside the
-    // current target row, and the weighed sum of all rows so far of the current target row.
-    std::vector<std::uint16_t> whole_;
-    int wholeRows_ = 0;
+    // The current target row's sum per byte of a source row, each source row weighed by the
+    // part of it that lies inside; and a row of zeros for a part that is missing.
     std::vector<std::uint32_t> sums_;
+    std::vector<std::uint8_t> zeros_;
     Image target_;
 };
 

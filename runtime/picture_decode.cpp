@@ -329,6 +329,18 @@ std::uint8_t blendChannel(std::uint32_t alpha, std::uint32_t colour, std::uint32
     return static_cast<std::uint8_t>((alpha * colour + (255 - alpha) * background + 127) / 255);
 }
 
+void blendPixels(std::uint8_t* rgba, std::size_t pixels, std::uint8_t bgRed, std::uint8_t bgGreen,
+                 std::uint8_t bgBlue) {
+    for (std::uint8_t* p = rgba; p < rgba + pixels * 4; p += 4) {
+        const std::uint32_t alpha = p[3];
+        if (alpha == 255) continue;
+        p[0] = blendChannel(alpha, p[0], bgRed);
+        p[1] = blendChannel(alpha, p[1], bgGreen);
+        p[2] = blendChannel(alpha, p[2], bgBlue);
+        p[3] = 255;
+    }
+}
+
 } // namespace
 
 std::optional<Image> decodePicture(std::span<const std::uint8_t> bytes) {
@@ -339,10 +351,12 @@ std::optional<Image> decodePicture(std::span<const std::uint8_t> bytes) {
 
 std::optional<Image> decodePictureWithin(std::span<const std::uint8_t> bytes, int maxWidth,
                                          int maxHeight, std::uint8_t bgRed, std::uint8_t bgGreen,
-                                         std::uint8_t bgBlue) {
+                                         std::uint8_t bgBlue, const std::function<bool()>& mayAverage) {
     maxWidth = std::max(maxWidth, 1);
     maxHeight = std::max(maxHeight, 1);
-    const auto fits = [&](int width, int height) { return width <= maxWidth && height <= maxHeight; };
+    const auto fits = [&](int width, int height) {
+        return (width <= maxWidth && height <= maxHeight) || (mayAverage && !mayAverage());
+    };
 
     if (isBmp(bytes)) {
         const std::optional<BmpRows> bmp = readBmpRows(bytes);
@@ -352,21 +366,20 @@ std::optional<Image> decodePictureWithin(std::span<const std::uint8_t> bytes, in
             blendOver(image, bgRed, bgGreen, bgBlue);
             return image;
         }
-        // Straight from the file's rows; only translucent ones go through a blended copy.
+        // Straight from the file's rows; translucent ones are blended into a few rows of
+        // their own on the way.
         AreaAverage average(bmp->width, bmp->height, std::min(bmp->width, maxWidth),
                             std::min(bmp->height, maxHeight),
                             bmp->useAlpha ? kRgba32 : bmp->pixelBytes == 3 ? kBgr24 : kBgrx32);
-        Image row = bmp->useAlpha ? blankImage(bmp->width, 1) : Image{};
-        for (int y = 0; y < bmp->height; ++y) {
-            if (!bmp->useAlpha) {
-                average.addRow(bmp->row(y));
-                continue;
-            }
-            bmpRowToRgba(*bmp, y, row.rgba.data());
-            blendOver(row, bgRed, bgGreen, bgBlue);
-            average.addRow(row.rgba.data());
-        }
-        return average.take();
+        if (!bmp->useAlpha) return average.reduce([&](int y) { return bmp->row(y); });
+        Image blended = blankImage(bmp->width, average.rowsInUse());
+        return average.reduce([&](int y) {
+            std::uint8_t* slot = blended.rgba.data() +
+                                 static_cast<std::size_t>(y % average.rowsInUse()) * bmp->width * 4;
+            bmpRowToRgba(*bmp, y, slot);
+            blendPixels(slot, static_cast<std::size_t>(bmp->width), bgRed, bgGreen, bgBlue);
+            return static_cast<const std::uint8_t*>(slot);
+        });
     }
 
     std::optional<Image> image = decodePicture(bytes);
@@ -375,22 +388,13 @@ std::optional<Image> decodePictureWithin(std::span<const std::uint8_t> bytes, in
     if (fits(image->width, image->height)) return image;
     AreaAverage average(image->width, image->height, std::min(image->width, maxWidth),
                         std::min(image->height, maxHeight), kRgba32);
-    for (int y = 0; y < image->height; ++y)
-        average.addRow(image->rgba.data() + static_cast<std::size_t>(y) * image->width * 4);
-    return average.take();
+    return average.reduce([&](int y) {
+        return static_cast<const std::uint8_t*>(image->rgba.data() + static_cast<std::size_t>(y) * image->width * 4);
+    });
 }
 
 void blendOver(Image& image, std::uint8_t bgRed, std::uint8_t bgGreen, std::uint8_t bgBlue) {
-    const std::size_t whole = image.rgba.size() / 4 * 4;
-    for (std::size_t i = 0; i < whole; i += 4) {
-        std::uint8_t* p = image.rgba.data() + i;
-        const std::uint32_t alpha = p[3];
-        if (alpha == 255) continue;
-        p[0] = blendChannel(alpha, p[0], bgRed);
-        p[1] = blendChannel(alpha, p[1], bgGreen);
-        p[2] = blendChannel(alpha, p[2], bgBlue);
-        p[3] = 255;
-    }
+    blendPixels(image.rgba.data(), image.rgba.size() / 4, bgRed, bgGreen, bgBlue);
 }
 
 } // namespace moyuan

@@ -22,13 +22,23 @@ void PictureBox::setPicture(std::span<const std::uint8_t> bytes) {
     RECT client{0, 0, spec().place.width, spec().place.height};
     if (hwnd()) GetClientRect(hwnd(), &client);
     if (auto image = decodePictureWithin(bytes, client.right, client.bottom, background_.r,
-                                         background_.g, background_.b))
+                                         background_.g, background_.b, [this] { return halftoneDisplay(); }))
         picture_ = makeDib(*image);
     // A box that is not shown is painted whole when it comes to be shown.
     if (hwnd() && IsWindowVisible(hwnd())) {
         InvalidateRect(hwnd(), nullptr, FALSE);
         UpdateWindow(hwnd());
     }
+}
+
+bool PictureBox::halftoneDisplay() const {
+    // On a display of 16 bits or fewer a picture is stretched colour on colour, whole.
+    WindowDc dc = WindowDc::client(hwnd());
+    return !dc || stretchModeFor(dc.get()) == HALFTONE;
+}
+
+int PictureBox::stretchModeFor(HDC dc) {
+    return GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES) > 16 ? HALFTONE : COLORONCOLOR;
 }
 
 void PictureBox::paint(HDC dc) const {
@@ -46,8 +56,7 @@ void PictureBox::paint(HDC dc) const {
         BitBlt(dc, 0, 0, client.right, client.bottom, mem.get(), 0, 0, SRCCOPY);
         return;
     }
-    const int mode = GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES) > 16 ? HALFTONE
-                                                                                   : COLORONCOLOR;
+    const int mode = stretchModeFor(dc);
     StretchModeScope stretch(dc, mode);
     if (mode == HALFTONE) SetBrushOrgEx(dc, 0, 0, nullptr);
     StretchBlt(dc, 0, 0, client.right, client.bottom, mem.get(), 0, 0, picture_.width,

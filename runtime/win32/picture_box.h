@@ -1,7 +1,8 @@
 // A picture box: black background, its picture stretched over the whole box with width and
 // height scaled separately. Translucent pixels are blended over the background once, when
-// the picture is set, not on every paint; a side longer than the box is averaged down to
-// the box's then too. (A box that grows later stretches what it keeps.)
+// the picture is set, not on every paint; on a display that stretches with HALFTONE, a side
+// longer than the box is averaged down to the box's then too, in one pass over the picture.
+// (A box that grows later stretches what it keeps.)
 #pragma once
 
 #include "runtime/win32/base_window.h"
@@ -21,6 +22,11 @@ public:
 
 private:
     void paint(HDC dc) const;
+    // HALFTONE on displays of more than 16 bits a pixel, else COLORONCOLOR.
+    static int stretchModeFor(HDC dc);
+    // Whether the display stretches with HALFTONE, which a picture averaged down to the box
+    // stands for; else the box keeps the picture whole.
+    bool halftoneDisplay() const;
 
     Rgb background_;
     Dib picture_;

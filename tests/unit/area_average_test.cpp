@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -68,8 +69,19 @@ TEST(AreaAverage, EqualsThePlainAreaAverageInEveryLayout) {
             const std::vector<std::uint8_t> rows = rowsIn(source, layout);
             AreaAverage average(c.sourceWidth, c.sourceHeight, c.targetWidth, c.targetHeight, layout);
             const std::size_t rowBytes = static_cast<std::size_t>(c.sourceWidth) * layout.bytesPerPixel;
-            for (int y = 0; y < c.sourceHeight; ++y) average.addRow(rows.data() + rowBytes * y);
-            const Image reduced = average.take();
+            // Each row is made when it is asked for, in a ring of as many rows as are in use
+            // at once: a row used after its time has been overwritten by a later one, which
+            // shows in the result.
+            const std::size_t ring = static_cast<std::size_t>(average.rowsInUse());
+            std::vector<std::uint8_t> made(ring * rowBytes);
+            int next = 0;
+            const Image reduced = average.reduce([&](int y) {
+                EXPECT_EQ(y, next++) << "rows asked for out of order";
+                std::uint8_t* slot = made.data() + static_cast<std::size_t>(y) % ring * rowBytes;
+                std::copy_n(rows.data() + rowBytes * static_cast<std::size_t>(y), rowBytes, slot);
+                return static_cast<const std::uint8_t*>(slot);
+            });
+            EXPECT_EQ(next, c.sourceHeight) << "not every row was asked for";
             ASSERT_EQ(reduced.width, c.targetWidth);
             ASSERT_EQ(reduced.height, c.targetHeight);
             ASSERT_EQ(reduced.rgba.size(), expected.rgba.size());
@@ -86,10 +98,7 @@ TEST(AreaAverage, ReducesByTwoToTheRoundedMeanOfEachFourPixels) {
     // Two by two pixels into one: red 0 + 1 + 1 + 0 = 2 / 4 = 0.5 rounds up to 1, green
     // 3 / 4 to 1, blue 255 x 3 + 254 = 1019 / 4 = 254.75 to 255.
     const std::uint8_t rows[2][6] = {{255, 0, 0, 255, 1, 1}, {255, 1, 1, 254, 1, 0}}; // BGR
-    AreaAverage average(2, 2, 1, 1, kBgr24);
-    average.addRow(rows[0]);
-    average.addRow(rows[1]);
-    const Image one = average.take();
+    const Image one = AreaAverage(2, 2, 1, 1, kBgr24).reduce([&](int y) { return rows[y]; });
     ASSERT_EQ(one.rgba.size(), 4u);
     EXPECT_EQ(one.rgba[0], 1);
     EXPECT_EQ(one.rgba[1], 1);
@@ -106,9 +115,7 @@ TEST(AreaAverage, RoundsExactHalvesUpWhateverTheCount) {
             for (int x = 0; x < n; ++x)
                 for (int c = 0; c < 3; ++c)
                     row[static_cast<std::size_t>(x) * 3 + c] = static_cast<std::uint8_t>(level + (x < n / 2 ? 1 : 0));
-            AreaAverage average(n, 1, 1, 1, kBgr24);
-            average.addRow(row.data());
-            const Image one = average.take();
+            const Image one = AreaAverage(n, 1, 1, 1, kBgr24).reduce([&](int) { return row.data(); });
             ASSERT_EQ(one.rgba[0], level + 1) << n << " pixels of " << level << " and " << level + 1;
         }
 }

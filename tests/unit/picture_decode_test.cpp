@@ -733,6 +733,27 @@ TEST(PictureDecode, WithinABoxKeepsWhatFitsAsItIsBlended) {
     }
 }
 
+TEST(PictureDecode, WithinABoxAsksWhetherToAverageOnlyForALargerPictureAndCanKeepItWhole) {
+    const Bytes large = ourPicture(500, 300), small = ourPicture(400, 272);
+    int asked = 0;
+    const auto keepWhole = [&] {
+        ++asked;
+        return false;
+    };
+    const std::optional<Image> kept = decodePictureWithin(small, 400, 272, 0, 0, 0, keepWhole);
+    EXPECT_EQ(asked, 0);
+    ASSERT_TRUE(kept.has_value());
+
+    const std::optional<Image> whole = decodePictureWithin(large, 400, 272, 0, 0, 0, keepWhole);
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(whole.has_value());
+    const std::optional<Image> expected = decodePicture(large);
+    ASSERT_TRUE(expected.has_value());
+    EXPECT_EQ(whole->width, 500);
+    EXPECT_EQ(whole->height, 300);
+    EXPECT_TRUE(whole->rgba == expected->rgba);
+}
+
 TEST(PictureDecode, WithinABoxRefusesWhatDecodingRefuses) {
     Bytes moreRows = ourPicture(900, 600);
     put32le(moreRows, 22, 601); // one row more than the file holds
