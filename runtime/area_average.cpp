@@ -61,7 +61,8 @@ AreaAverage::AreaAverage(int sourceWidth, int sourceHeight, int targetWidth, int
       targetHeight_(targetHeight), layout_(layout),
       rowBytes_(static_cast<std::size_t>(sourceWidth) * layout.bytesPerPixel),
       // A target row is H / h source rows high, so it meets at most that many plus two.
-      rowsInUse_((sourceHeight - 1) / targetHeight + 2), sums_(rowBytes_), zeros_(rowBytes_) {
+      rowsInUse_((sourceHeight - 1) / targetHeight + 2),
+      shortSpans_(sourceWidth / targetWidth + 2 <= 64), sums_(rowBytes_), zeros_(rowBytes_) {
     // Target column i covers [i W, (i + 1) W) in units where a source column is w wide.
     const std::uint64_t w = static_cast<std::uint64_t>(targetWidth);
     const std::uint64_t W = static_cast<std::uint64_t>(sourceWidth);
@@ -147,10 +148,22 @@ void AreaAverage::reduceColumns(int targetRow) {
         if (s.last > s.first) {
             std::uint64_t inR = 0, inG = 0, inB = 0;
             const std::uint32_t* last = sums + static_cast<std::size_t>(s.last) * bpp;
-            for (const std::uint32_t* p = first + bpp; p < last; p += bpp) {
-                inR += p[red];
-                inG += p[green];
-                inB += p[blue];
+            if (shortSpans_) {
+                // Four lanes at a time (the fourth is the next pixel's first byte or the
+                // unused one, and is not looked at): at most 64 columns of at most 255 x H
+                // each stay below 2^32.
+                std::uint32_t lanes[4] = {0, 0, 0, 0};
+                for (const std::uint32_t* p = first + bpp; p < last; p += bpp)
+                    for (std::size_t c = 0; c < 4; ++c) lanes[c] += p[c];
+                inR = lanes[red];
+                inG = lanes[green];
+                inB = lanes[blue];
+            } else {
+                for (const std::uint32_t* p = first + bpp; p < last; p += bpp) {
+                    inR += p[red];
+                    inG += p[green];
+                    inB += p[blue];
+                }
             }
             r += w * inR + std::uint64_t{s.lastWeight} * last[red];
             g += w * inG + std::uint64_t{s.lastWeight} * last[green];

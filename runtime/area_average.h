@@ -26,8 +26,8 @@ public:
     // Source row y (0 at the top): sourceWidth pixels in the layout given.
     using RowSource = std::function<const std::uint8_t*(int y)>;
 
-    // Each target side lies between 1 and the source's side; a side of equal length is
-    // copied as it is.
+    // Each target side lies between 1 and the source's side, which is at most 65535 (a
+    // picture of at most kMaxPicturePixels); a side of equal length is copied as it is.
     AreaAverage(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight,
                 PixelLayout layout);
 
@@ -51,6 +51,7 @@ private:
     PixelLayout layout_;
     std::size_t rowBytes_;
     int rowsInUse_;
+    bool shortSpans_; // a target column spans at most 64 source columns
     std::vector<Span> spans_;
     // The current target row's sum per byte of a source row, each source row weighed by the
     // part of it that lies inside; and a row of zeros for a part that is missing.

@@ -172,9 +172,12 @@ std::optional<PictureBytes> DrawPanel::displayedPicture(const RECT& area) const 
     if (!picture_ || !hwnd() || figureMeets(area)) return std::nullopt;
     {
         // The bitmap holds 24-bit colour; a display with fewer colours shows something else.
+        // (A change of the display's colours repaints every window: the depth the panel last
+        // painted on is the display's.)
         WindowDc dc = WindowDc::client(hwnd());
-        if (!dc || !showsWhole(dc.get(), area) || GetDeviceCaps(dc.get(), BITSPIXEL) < 24)
-            return std::nullopt;
+        if (!dc || !showsWhole(dc.get(), area)) return std::nullopt;
+        const int displayBits = paintedBits_ ? paintedBits_ : GetDeviceCaps(dc.get(), BITSPIXEL);
+        if (displayBits < 24) return std::nullopt;
     }
     DIBSECTION section{};
     if (GetObjectW(picture_.bitmap.get(), sizeof section, &section) != sizeof section ||
@@ -224,6 +227,7 @@ LRESULT DrawPanel::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         UniqueRegion update(CreateRectRgn(0, 0, 0, 0));
         if (update && GetUpdateRgn(hwnd(), update.get(), FALSE) == ERROR) update.reset();
         PaintDc paintDc(hwnd());
+        paintedBits_ = GetDeviceCaps(paintDc.get(), BITSPIXEL);
         paint(paintDc.get(), update.get(), paintDc.area());
         return 0;
     }

@@ -47,6 +47,7 @@ private:
     UniquePen pen_;
     UniqueBrush brush_;
     std::vector<RECT> figures_; // where figures were drawn since the last repaint there
+    int paintedBits_ = 0;       // bits a pixel of the display the panel last painted on
 };
 
 } // namespace moyuan::win32

@@ -32,7 +32,10 @@ void PictureBox::setPicture(std::span<const std::uint8_t> bytes) {
 }
 
 bool PictureBox::halftoneDisplay() const {
-    // On a display of 16 bits or fewer a picture is stretched colour on colour, whole.
+    // On a display of 16 bits or fewer a picture is stretched colour on colour, whole. A
+    // change of the display's colours repaints every window shown, so the mode of the last
+    // paint is the display's.
+    if (paintedMode_ != 0) return paintedMode_ == HALFTONE;
     WindowDc dc = WindowDc::client(hwnd());
     return !dc || stretchModeFor(dc.get()) == HALFTONE;
 }
@@ -41,7 +44,8 @@ int PictureBox::stretchModeFor(HDC dc) {
     return GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES) > 16 ? HALFTONE : COLORONCOLOR;
 }
 
-void PictureBox::paint(HDC dc) const {
+void PictureBox::paint(HDC dc) {
+    paintedMode_ = stretchModeFor(dc);
     RECT client{};
     GetClientRect(hwnd(), &client);
     if (!picture_) {
@@ -56,9 +60,8 @@ void PictureBox::paint(HDC dc) const {
         BitBlt(dc, 0, 0, client.right, client.bottom, mem.get(), 0, 0, SRCCOPY);
         return;
     }
-    const int mode = stretchModeFor(dc);
-    StretchModeScope stretch(dc, mode);
-    if (mode == HALFTONE) SetBrushOrgEx(dc, 0, 0, nullptr);
+    StretchModeScope stretch(dc, paintedMode_);
+    if (paintedMode_ == HALFTONE) SetBrushOrgEx(dc, 0, 0, nullptr);
     StretchBlt(dc, 0, 0, client.right, client.bottom, mem.get(), 0, 0, picture_.width,
                picture_.height, SRCCOPY);
 }

@@ -21,7 +21,7 @@ public:
     LRESULT handleMessage(UINT msg, WPARAM wp, LPARAM lp);
 
 private:
-    void paint(HDC dc) const;
+    void paint(HDC dc);
     // HALFTONE on displays of more than 16 bits a pixel, else COLORONCOLOR.
     static int stretchModeFor(HDC dc);
     // Whether the display stretches with HALFTONE, which a picture averaged down to the box
@@ -30,6 +30,7 @@ private:
 
     Rgb background_;
     Dib picture_;
+    int paintedMode_ = 0; // the stretch mode of the last paint
 };
 
 } // namespace moyuan::win32
