@@ -126,8 +126,8 @@ void compare(const char* name, std::span<const std::uint8_t> bytes, const char* 
         beyond16 += worst > 16;
     }
     const double pixels = static_cast<double>(after.rgb.size() / 3);
-    const int width = bytes.size() > 26 && bytes[0] == 'B' ? bytes[18] | bytes[19] << 8 : 600;
-    const int height = bytes.size() > 26 && bytes[0] == 'B' ? bytes[22] | bytes[23] << 8 : 300;
+    const std::optional<Image> whole = decodePicture(bytes);
+    const int width = whole ? whole->width : 0, height = whole ? whole->height : 0;
     std::printf("%-28s %5d x %-5d %6.3f %6.3f %6.3f %7d %8.2f%% %8.2f%% %9.2f %9.2f\n", name, width, height,
                 sum[0] / pixels, sum[1] / pixels, sum[2] / pixels, largest, 100.0 * beyond4 / pixels,
                 100.0 * beyond16 / pixels, before.ms, after.ms);
