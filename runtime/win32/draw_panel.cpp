@@ -52,7 +52,11 @@ std::vector<RECT> regionRects(HRGN region) {
 } // namespace
 
 DrawPanel::DrawPanel(const ControlSpec& spec, HWND parent) : Control(spec) {
-    registerClass(kClassName, nullptr);
+    // A device context of its own: moving a window over the panel (the hidden marker, on
+    // every move of a drag) only marks its visible region for a recount, where a shared
+    // one would be taken back and handed out anew. Whatever a drawing selects into it is
+    // put back.
+    registerClass(kClassName, nullptr, nullptr, CS_OWNDC);
     const PanelLook& look = spec.panel;
     pen_.reset(CreatePen(PS_SOLID, look.penWidth, toColorRef(look.penColor)));
     if (look.fillStyle != 0) brush_.reset(CreateSolidBrush(toColorRef(look.fillColor)));
