@@ -92,7 +92,9 @@ void DrawPanel::clear() {
         figures_.clear();
     }
     // Whatever else waits for a repaint (a resize, an uncovered part) is painted now too.
-    if (GetUpdateRect(hwnd(), nullptr, FALSE)) UpdateWindow(hwnd());
+    // (The region is one question to the window manager; the rectangle would be two.)
+    UniqueRegion waiting(CreateRectRgn(0, 0, 0, 0));
+    if (!waiting || GetUpdateRgn(hwnd(), waiting.get(), FALSE) > NULLREGION) UpdateWindow(hwnd());
 }
 
 void DrawPanel::drawRectangle(int x1, int y1, int x2, int y2) {
