@@ -1,13 +1,17 @@
 // Cost of one pointer move of a drag, against the cost of one whole-screen snapshot, on the
 // real Win32 runtime with the real handlers: capture_bench [moves] prints both as medians and
-// as ratios, for a 200 x 100 selection and for a nearly full-screen one.
+// as ratios, for a 200 x 100 selection and for a nearly full-screen one, with the share of
+// each step of a move and the cost of copying the selected pixels alone.
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <numeric>
 #include <vector>
 
 #include "app/program_state.h"
@@ -15,42 +19,148 @@
 #include "capture/region_selection.h"
 #include "forms/control_ids.h"
 #include "forms/main_form.h"
+#include "runtime/picture_bytes.h"
 #include "runtime/win32/gdi_snapshot.h"
 #include "runtime/win32/win32_form_runtime.h"
 #include "tests/win/pump_messages.h"
 
 namespace {
 
-using moyuan::testing_support::pumpMessages;
+using namespace moyuan;
+using testing_support::pumpMessages;
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 double medianMs(int rounds, const std::function<void(int)>& work) {
     std::vector<double> ms;
     for (int i = 0; i < rounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
         work(i);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        ms.push_back(msSince(start));
     }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    return median(std::move(ms));
+}
+
+// The steps of a move, as the handler calls them; then the messages handled after it
+// (painting, and handing the drawn pixels to the display), and the rest (the handler's own
+// work, releasing the previous picture).
+enum Step { kClear, kRectangle, kMarker, kPicture, kPreview, kMessages, kRest, kSteps };
+constexpr const char* kStepNames[kSteps] = {"clear", "rect", "marker", "picture", "preview", "msgs", "rest"};
+
+// The real runtime with a stopwatch on each operation that a move calls.
+class TimedRuntime final : public FormRuntime {
+public:
+    explicit TimedRuntime(FormRuntime& real) : real_(real) {}
+
+    std::array<double, kSteps> ms{};
+
+    void startRuntime(const FormDefinition& form) override { real_.startRuntime(form); }
+    void addExitRoutine(ExitRoutine routine) override { real_.addExitRoutine(routine); }
+    void loadStartWindow(ControlId id) override { real_.loadStartWindow(id); }
+    void runMessageLoop() override { real_.runMessageLoop(); }
+
+    void setProperty(ControlId c, Property p, std::int32_t v) override {
+        timed(kMarker, [&] { real_.setProperty(c, p, v); });
+    }
+    std::int32_t property(ControlId c, Property p) override { return real_.property(c, p); }
+    void setBytesProperty(ControlId c, Property p, std::span<const std::uint8_t> bytes) override {
+        timed(kPreview, [&] { real_.setBytesProperty(c, p, bytes); });
+    }
+    void clearPanel(ControlId panel) override {
+        timed(kClear, [&] { real_.clearPanel(panel); });
+    }
+    void drawRectangle(ControlId panel, int x1, int y1, int x2, int y2) override {
+        timed(kRectangle, [&] { real_.drawRectangle(panel, x1, y1, x2, y2); });
+    }
+    WindowHandle windowHandle(ControlId c) override {
+        WindowHandle h = 0;
+        timed(kPicture, [&] { h = real_.windowHandle(c); });
+        return h;
+    }
+    int screenWidth() override { return real_.screenWidth(); }
+    int screenHeight() override { return real_.screenHeight(); }
+    PictureBytes snapshot(WindowHandle window) override {
+        PictureBytes picture;
+        timed(kPicture, [&] { picture = real_.snapshot(window); });
+        return picture;
+    }
+    bool textInput(const Text& prompt, const Text& title, const Text& initial, Text& variable,
+                   InputType type, TextPurpose purpose) override {
+        return real_.textInput(prompt, title, initial, variable, type, purpose);
+    }
+    void balloonNotice(ControlId b, int x, int y, const Text& text, IconIndex icon) override {
+        real_.balloonNotice(b, x, y, text, icon);
+    }
+    bool copyPictureToClipboard(std::span<const std::uint8_t> picture) override {
+        return real_.copyPictureToClipboard(picture);
+    }
+    bool writeFile(const Text& name, std::span<const std::uint8_t> bytes) override {
+        return real_.writeFile(name, bytes);
+    }
+
+private:
+    template <typename Work> void timed(Step step, Work work) {
+        const auto start = Clock::now();
+        work();
+        ms[step] += msSince(start);
+    }
+    FormRuntime& real_;
+};
+
+// The least a move must do: copy the selected pixels once out of a frozen screen of 32-bit
+// pixels. Measured as a plain copy of each selected row into a picture that exists already,
+// and with the picture allocated anew, as every move must.
+struct CopyLimit {
+    double copyMs;
+    double withAllocationMs;
+};
+
+CopyLimit copyLimit(int rounds, int screenW, int screenH, const RECT& area) {
+    const int w = area.right - area.left, h = area.bottom - area.top;
+    std::vector<std::uint8_t> screen(static_cast<std::size_t>(screenW) * screenH * 4, 0x5A);
+    const std::size_t stride = bmpStride(w);
+    const auto copyRows = [&](std::uint8_t* rows) {
+        for (int row = 0; row < h; ++row)
+            std::memcpy(rows + stride * row,
+                        screen.data() + (static_cast<std::size_t>(area.top + row) * screenW + area.left) * 4,
+                        static_cast<std::size_t>(w) * 3);
+    };
+    PictureBytes existing = makePictureBytes(w, h);
+    copyRows(pictureRows(existing).data());
+    CopyLimit limit{};
+    limit.copyMs = medianMs(rounds, [&](int) { copyRows(pictureRows(existing).data()); });
+    limit.withAllocationMs = medianMs(rounds, [&](int) {
+        PictureBytes fresh = makePictureBytes(w, h);
+        copyRows(pictureRows(fresh).data());
+    });
+    return limit;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    using namespace moyuan;
     const int moves = argc > 1 ? std::max(3, std::atoi(argv[1])) : 40;
     const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
 
     ProgramState state;
-    win32::Win32FormRuntime runtime;
-    runtime.startRuntime(mainForm(state));
-    runtime.loadStartWindow(kMainWindowId);
+    win32::Win32FormRuntime real;
+    real.startRuntime(mainForm(state));
+    real.loadStartWindow(kMainWindowId);
     pumpMessages();
+    TimedRuntime runtime(real);
 
     gdi::snapshotScreen(); // warm-up
     const double snapshot = medianMs(moves, [](int) { gdi::snapshotScreen(); });
 
-    enterCaptureMode(runtime, state);
+    enterCaptureMode(real, state);
     pumpMessages();
 
     struct Selection {
@@ -58,23 +168,44 @@ int main(int argc, char** argv) {
         int startX, startY, endX, endY;
     };
     const Selection selections[] = {
-        {"200 x 100 selection", 100, 100, 300, 200},
-        {"nearly full-screen selection", 1, 1, w - 2, h - 2},
+        {"200 x 100", 100, 100, 300, 200},
+        {"nearly full", 1, 1, w - 2, h - 2},
     };
     std::printf("screen %d x %d, whole-screen snapshot: median %.2f ms\n", w, h, snapshot);
+    std::printf("%-12s %8s %6s %6s |", "selection", "move ms", "/snap", "MB");
+    for (const char* name : kStepNames) std::printf(" %7s", name);
+    std::printf(" | %7s %7s %6s %7s\n", "copy ms", "+alloc", "/copy", "/+alloc");
     for (const Selection& s : selections) {
         startDrag(state, {s.startX, s.startY, 0});
         previewSelection(runtime, state, {s.endX, s.endY, 0});
         pumpMessages();
         // The pointer wobbles by one pixel, as it does in a real drag.
-        const double move = medianMs(moves, [&](int i) {
+        std::vector<double> totals;
+        std::array<double, kSteps> stepSums{};
+        for (int i = 0; i < moves; ++i) {
+            runtime.ms = {};
+            const auto start = Clock::now();
             previewSelection(runtime, state, {s.endX - (i % 2), s.endY - (i % 2), 0});
+            const auto handled = Clock::now();
             pumpMessages();
-        });
-        std::printf("%s: %zu bytes a picture, median %.2f ms a move, %.3f of a whole-screen snapshot\n",
-                    s.name, state.capturedPicture.size(), move, move / snapshot);
+            runtime.ms[kMessages] = msSince(handled);
+            const double total = msSince(start);
+            totals.push_back(total);
+            runtime.ms[kRest] = total - std::accumulate(runtime.ms.begin(), runtime.ms.end() - 1, 0.0);
+            for (int k = 0; k < kSteps; ++k) stepSums[k] += runtime.ms[k];
+        }
+        const double move = median(totals);
+        const double sum = std::accumulate(totals.begin(), totals.end(), 0.0);
+        // The marker's area of the last move (the one the limit copies).
+        const Bounds m = markerBounds(s.startX, s.startY, s.endX - ((moves - 1) % 2), s.endY - ((moves - 1) % 2));
+        const CopyLimit limit = copyLimit(moves, w, h, RECT{m.left, m.top, m.left + m.width, m.top + m.height});
+        std::printf("%-12s %8.2f %6.3f %6.2f |", s.name, move, move / snapshot,
+                    static_cast<double>(state.capturedPicture.size()) / 1e6);
+        for (int k = 0; k < kSteps; ++k) std::printf(" %6.1f%%", 100.0 * stepSums[k] / sum);
+        std::printf(" | %7.2f %7.2f %6.1f %7.1f\n", limit.copyMs, limit.withAllocationMs,
+                    move / limit.copyMs, move / limit.withAllocationMs);
     }
-    leaveCaptureMode(runtime, state);
+    leaveCaptureMode(real, state);
     pumpMessages();
     return 0;
 }

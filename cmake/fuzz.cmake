@@ -16,7 +16,8 @@ elseif(MOYUAN_FUZZ)
   add_executable(fuzz_picture_decode
     ${PROJECT_SOURCE_DIR}/tests/fuzz/fuzz_picture_decode.cpp
     ${PROJECT_SOURCE_DIR}/runtime/picture_decode.cpp
-    ${PROJECT_SOURCE_DIR}/runtime/picture_memory.cpp)
+    ${PROJECT_SOURCE_DIR}/runtime/picture_memory.cpp
+    ${PROJECT_SOURCE_DIR}/runtime/area_average.cpp)
   target_link_libraries(fuzz_picture_decode PRIVATE moyuan_warnings PNG::PNG)
   # Lets the decoder skip the checksums, so mutated inputs get past the chunk headers.
   target_compile_definitions(fuzz_picture_decode PRIVATE FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)

@@ -60,3 +60,5 @@ endforeach()
 # Benchmarks: run by tools/bench.sh under Wine, never as timed tests.
 add_executable(capture_bench bench/capture_bench.cpp)
 target_link_libraries(capture_bench PRIVATE moyuan_win32_runtime)
+add_executable(preview_difference bench/preview_difference.cpp)
+target_link_libraries(preview_difference PRIVATE moyuan_win32_runtime)

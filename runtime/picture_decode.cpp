@@ -1,5 +1,6 @@
 #include "runtime/picture_decode.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include <png.h>
 
+#include "runtime/area_average.h"
 #include "runtime/picture_memory.h"
 
 namespace moyuan {
@@ -56,7 +58,23 @@ constexpr std::uint32_t kInfoHeaderSize = 40;
 constexpr std::uint32_t kBiRgb = 0;
 constexpr std::uint32_t kBiBitfields = 3;
 
-std::optional<Image> decodeBmp(std::span<const std::uint8_t> bytes) {
+// Where the pixel rows of a BMP lie, once its headers have been checked against its size.
+struct BmpRows {
+    int width;
+    int height;
+    bool topDown;
+    std::size_t pixelBytes; // 3 or 4
+    bool useAlpha;          // the fourth byte is alpha
+    const std::uint8_t* pixels;
+    std::size_t stride;
+
+    // Row y counted from the top.
+    const std::uint8_t* row(int y) const {
+        return pixels + static_cast<std::size_t>(topDown ? y : height - 1 - y) * stride;
+    }
+};
+
+std::optional<BmpRows> readBmpRows(std::span<const std::uint8_t> bytes) {
     // The file header and the info header's own size field.
     if (bytes.size() < kFileHeaderSize + 4) return std::nullopt;
     const std::uint8_t* file = bytes.data();
@@ -112,25 +130,35 @@ std::optional<Image> decodeBmp(std::span<const std::uint8_t> bytes) {
     if (pixelOffset < headersEnd || pixelOffset > bytes.size()) return std::nullopt;
     if (rowsSize > bytes.size() - pixelOffset) return std::nullopt;
 
-    // Every size is now known to be backed by bytes of the file: only now is memory taken.
-    const int w = static_cast<int>(width);
-    const int h = static_cast<int>(height);
-    std::optional<Image> decoded = blankImage(w, h);
-    if (!decoded) return std::nullopt;
-    Image& image = *decoded;
-    const std::size_t pixelBytes = bitsPerPixel / 8;
-    for (int y = 0; y < h; ++y) {
-        const int sourceRow = topDown ? y : h - 1 - y;
-        const std::uint8_t* src = file + pixelOffset + static_cast<std::size_t>(sourceRow) * stride;
-        std::uint8_t* dst = image.rgba.data() + static_cast<std::size_t>(y) * w * 4;
-        for (int x = 0; x < w; ++x, src += pixelBytes, dst += 4) {
-            dst[0] = src[2];
-            dst[1] = src[1];
-            dst[2] = src[0];
-            dst[3] = useAlpha ? src[3] : 0xFF;
-        }
+    return BmpRows{static_cast<int>(width), static_cast<int>(height), topDown, bitsPerPixel / 8,
+                   useAlpha, file + pixelOffset, static_cast<std::size_t>(stride)};
+}
+
+// One row of a BMP as red, green, blue, alpha.
+void bmpRowToRgba(const BmpRows& bmp, int y, std::uint8_t* dst) {
+    const std::uint8_t* src = bmp.row(y);
+    for (int x = 0; x < bmp.width; ++x, src += bmp.pixelBytes, dst += 4) {
+        dst[0] = src[2];
+        dst[1] = src[1];
+        dst[2] = src[0];
+        dst[3] = bmp.useAlpha ? src[3] : 0xFF;
     }
-    return decoded;
+}
+
+// Every size is known to be backed by bytes of the file once the rows are found: only then
+// is memory taken, and a picture too big for it is no picture.
+std::optional<Image> bmpImage(const BmpRows& bmp) {
+    std::optional<Image> image = blankImage(bmp.width, bmp.height);
+    if (!image) return std::nullopt;
+    for (int y = 0; y < bmp.height; ++y)
+        bmpRowToRgba(bmp, y, image->rgba.data() + static_cast<std::size_t>(y) * bmp.width * 4);
+    return image;
+}
+
+std::optional<Image> decodeBmp(std::span<const std::uint8_t> bytes) {
+    const std::optional<BmpRows> bmp = readBmpRows(bytes);
+    if (!bmp) return std::nullopt;
+    return bmpImage(*bmp);
 }
 
 // --- PNG --------------------------------------------------------------------------------
@@ -307,6 +335,18 @@ std::uint8_t blendChannel(std::uint32_t alpha, std::uint32_t colour, std::uint32
     return static_cast<std::uint8_t>((alpha * colour + (255 - alpha) * background + 127) / 255);
 }
 
+void blendPixels(std::uint8_t* rgba, std::size_t pixels, std::uint8_t bgRed, std::uint8_t bgGreen,
+                 std::uint8_t bgBlue) {
+    for (std::uint8_t* p = rgba; p < rgba + pixels * 4; p += 4) {
+        const std::uint32_t alpha = p[3];
+        if (alpha == 255) continue;
+        p[0] = blendChannel(alpha, p[0], bgRed);
+        p[1] = blendChannel(alpha, p[1], bgGreen);
+        p[2] = blendChannel(alpha, p[2], bgBlue);
+        p[3] = 255;
+    }
+}
+
 } // namespace
 
 std::optional<Image> decodePicture(std::span<const std::uint8_t> bytes) {
@@ -315,17 +355,53 @@ std::optional<Image> decodePicture(std::span<const std::uint8_t> bytes) {
     return std::nullopt;
 }
 
-void blendOver(Image& image, std::uint8_t bgRed, std::uint8_t bgGreen, std::uint8_t bgBlue) {
-    const std::size_t whole = image.rgba.size() / 4 * 4;
-    for (std::size_t i = 0; i < whole; i += 4) {
-        std::uint8_t* p = image.rgba.data() + i;
-        const std::uint32_t alpha = p[3];
-        if (alpha == 255) continue;
-        p[0] = blendChannel(alpha, p[0], bgRed);
-        p[1] = blendChannel(alpha, p[1], bgGreen);
-        p[2] = blendChannel(alpha, p[2], bgBlue);
-        p[3] = 255;
+std::optional<Image> decodePictureWithin(std::span<const std::uint8_t> bytes, int maxWidth,
+                                         int maxHeight, std::uint8_t bgRed, std::uint8_t bgGreen,
+                                         std::uint8_t bgBlue, const std::function<bool()>& mayAverage) {
+    maxWidth = std::max(maxWidth, 1);
+    maxHeight = std::max(maxHeight, 1);
+    const auto fits = [&](int width, int height) {
+        return (width <= maxWidth && height <= maxHeight) || (mayAverage && !mayAverage());
+    };
+
+    if (isBmp(bytes)) {
+        const std::optional<BmpRows> bmp = readBmpRows(bytes);
+        if (!bmp) return std::nullopt;
+        if (fits(bmp->width, bmp->height)) {
+            std::optional<Image> image = bmpImage(*bmp);
+            if (image) blendOver(*image, bgRed, bgGreen, bgBlue);
+            return image;
+        }
+        // Straight from the file's rows; translucent ones are blended into a few rows of
+        // their own on the way.
+        AreaAverage average(bmp->width, bmp->height, std::min(bmp->width, maxWidth),
+                            std::min(bmp->height, maxHeight),
+                            bmp->useAlpha ? kRgba32 : bmp->pixelBytes == 3 ? kBgr24 : kBgrx32);
+        if (!bmp->useAlpha) return average.reduce([&](int y) { return bmp->row(y); });
+        std::optional<Image> blended = blankImage(bmp->width, average.rowsInUse());
+        if (!blended) return std::nullopt;
+        return average.reduce([&](int y) {
+            std::uint8_t* slot = blended->rgba.data() +
+                                 static_cast<std::size_t>(y % average.rowsInUse()) * bmp->width * 4;
+            bmpRowToRgba(*bmp, y, slot);
+            blendPixels(slot, static_cast<std::size_t>(bmp->width), bgRed, bgGreen, bgBlue);
+            return static_cast<const std::uint8_t*>(slot);
+        });
     }
+
+    std::optional<Image> image = decodePicture(bytes);
+    if (!image) return std::nullopt;
+    blendOver(*image, bgRed, bgGreen, bgBlue);
+    if (fits(image->width, image->height)) return image;
+    AreaAverage average(image->width, image->height, std::min(image->width, maxWidth),
+                        std::min(image->height, maxHeight), kRgba32);
+    return average.reduce([&](int y) {
+        return static_cast<const std::uint8_t*>(image->rgba.data() + static_cast<std::size_t>(y) * image->width * 4);
+    });
+}
+
+void blendOver(Image& image, std::uint8_t bgRed, std::uint8_t bgGreen, std::uint8_t bgBlue) {
+    blendPixels(image.rgba.data(), image.rgba.size() / 4, bgRed, bgGreen, bgBlue);
 }
 
 } // namespace moyuan

@@ -47,10 +47,11 @@ protected:
     }
 
     // The window of a control with a class of its own: registers the class once (with the
-    // arrow as its cursor) and creates a child without title, hidden and clipped by its
+    // arrow as its cursor and the given class style) and creates a child without title, hidden and clipped by its
     // siblings, at the place the form gives and with the control's id.
-    HWND createChild(const wchar_t* className, const ControlSpec& spec, HWND parent) {
-        registerClass(className, LoadCursorW(nullptr, IDC_ARROW));
+    HWND createChild(const wchar_t* className, const ControlSpec& spec, HWND parent,
+                     UINT classStyle = 0) {
+        registerClass(className, LoadCursorW(nullptr, IDC_ARROW), nullptr, classStyle);
         return create(className, L"", WS_CHILD | WS_CLIPSIBLINGS, 0, spec.place.left,
                       spec.place.top, spec.place.width, spec.place.height, parent,
                       reinterpret_cast<HMENU>(static_cast<UINT_PTR>(spec.id)));

@@ -17,6 +17,28 @@ bool intersects(const RECT& a, const RECT& b) {
     return IntersectRect(&common, &a, &b) != FALSE;
 }
 
+// Pixels of four bytes (blue, green, red, unused) to pixels of three, in the byte order of
+// x86 and ARM Windows. Two pixels are packed into six bytes of one 64-bit word; each word is
+// stored whole, its two spare bytes overwritten by the next one, and the last pixels are
+// copied byte by byte, so nothing is written beyond the run.
+void copyBgrxAsBgr(const std::uint8_t* in, std::uint8_t* out, int count) {
+    int i = 0;
+    for (; i + 4 < count; i += 4, in += 16, out += 12) {
+        std::uint64_t a, b;
+        std::memcpy(&a, in, 8);
+        std::memcpy(&b, in + 8, 8);
+        a = (a & 0xFFFFFFu) | (a >> 8 & 0xFFFFFF000000u);
+        b = (b & 0xFFFFFFu) | (b >> 8 & 0xFFFFFF000000u);
+        std::memcpy(out, &a, 8);
+        std::memcpy(out + 6, &b, 8);
+    }
+    for (; i < count; ++i, in += 4, out += 3) {
+        out[0] = in[0];
+        out[1] = in[1];
+        out[2] = in[2];
+    }
+}
+
 // The rectangles of a region, for painting it piece by piece.
 std::vector<RECT> regionRects(HRGN region) {
     const DWORD size = GetRegionData(region, 0, nullptr);
@@ -33,7 +55,10 @@ DrawPanel::DrawPanel(const ControlSpec& spec, HWND parent) : Control(spec) {
     const PanelLook& look = spec.panel;
     pen_.reset(CreatePen(PS_SOLID, look.penWidth, toColorRef(look.penColor)));
     if (look.fillStyle != 0) brush_.reset(CreateSolidBrush(toColorRef(look.fillColor)));
-    createChild(kClassName, spec, parent);
+    // A device context of its own: moving a window over the panel (the hidden marker, on
+    // every move of a drag) only marks its visible region for a recount, where a shared one
+    // would be taken back and handed out anew. Whatever a drawing selects into it is put back.
+    createChild(kClassName, spec, parent, CS_OWNDC);
 }
 
 void DrawPanel::setPicture(std::span<const std::uint8_t> bytes) {
@@ -44,12 +69,28 @@ void DrawPanel::setPicture(std::span<const std::uint8_t> bytes) {
 
 void DrawPanel::clear() {
     if (!hwnd()) return;
-    // The strips under the figures are invalidated; whatever else waits for a repaint (a
-    // resize, an uncovered part) is painted in the same pass.
-    for (const RECT& f : figures_)
-        for (const RECT& piece : figurePieces(f)) InvalidateRect(hwnd(), &piece, FALSE);
-    figures_.clear();
-    RedrawWindow(hwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_NOCHILDREN);
+    // The strips under the figures are painted over straight away, through one device
+    // context, without a round of invalidating and painting messages.
+    if (!figures_.empty()) {
+        RECT client{};
+        GetClientRect(hwnd(), &client);
+        std::vector<RECT> pieces;
+        for (const RECT& f : figures_)
+            for (const RECT& piece : figurePieces(f)) {
+                RECT inside{};
+                if (IntersectRect(&inside, &piece, &client)) pieces.push_back(inside);
+            }
+        if (WindowDc dc = WindowDc::client(hwnd())) {
+            paintPieces(dc.get(), pieces);
+        } else {
+            for (const RECT& piece : pieces) InvalidateRect(hwnd(), &piece, FALSE);
+        }
+        figures_.clear();
+    }
+    // Whatever else waits for a repaint (a resize, an uncovered part) is painted now too.
+    // (The region is one question to the window manager; the rectangle would be two.)
+    UniqueRegion waiting(CreateRectRgn(0, 0, 0, 0));
+    if (!waiting || GetUpdateRgn(hwnd(), waiting.get(), FALSE) > NULLREGION) UpdateWindow(hwnd());
 }
 
 void DrawPanel::drawRectangle(int x1, int y1, int x2, int y2) {
@@ -81,17 +122,21 @@ void DrawPanel::paintArea(HDC dc, HDC pictureDc, const RECT& area) const {
         }
 }
 
-void DrawPanel::paint(HDC dc, HRGN updateRegion, const RECT& bounds) const {
+void DrawPanel::paintPieces(HDC dc, const std::vector<RECT>& pieces) const {
     UniqueMemoryDc pictureDc;
     std::optional<Selection> selected;
     if (picture_) {
         pictureDc.reset(CreateCompatibleDC(dc));
         selected.emplace(pictureDc.get(), picture_.bitmap.get());
     }
+    for (const RECT& piece : pieces) paintArea(dc, pictureDc.get(), piece);
+}
+
+void DrawPanel::paint(HDC dc, HRGN updateRegion, const RECT& bounds) const {
     // Piece by piece, so the cost follows the area that needs it, not its bounding box.
     std::vector<RECT> pieces = updateRegion ? regionRects(updateRegion) : std::vector<RECT>{};
     if (pieces.empty()) pieces.push_back(bounds);
-    for (const RECT& piece : pieces) paintArea(dc, pictureDc.get(), piece);
+    paintPieces(dc, pieces);
 }
 
 std::vector<RECT> DrawPanel::figurePieces(const RECT& f) const {
@@ -111,12 +156,30 @@ bool DrawPanel::figureMeets(const RECT& area) const {
     return false;
 }
 
+bool DrawPanel::showsWhole(HDC dc, const RECT& area) const {
+    // The system region of the panel's device context is what of the panel the screen
+    // shows, in screen coordinates: without the parts beyond the screen's edge, outside the
+    // parent's client area or beneath other windows.
+    UniqueRegion visible(CreateRectRgn(0, 0, 0, 0));
+    if (!visible || GetRandomRgn(dc, visible.get(), SYSRGN) != 1) return false;
+    POINT origin{0, 0};
+    MapWindowPoints(hwnd(), nullptr, &origin, 1);
+    RECT onScreen = area;
+    OffsetRect(&onScreen, origin.x, origin.y);
+    UniqueRegion hidden(CreateRectRgnIndirect(&onScreen));
+    return hidden && CombineRgn(hidden.get(), hidden.get(), visible.get(), RGN_DIFF) == NULLREGION;
+}
+
 std::optional<PictureBytes> DrawPanel::displayedPicture(const RECT& area) const {
     if (!picture_ || !hwnd() || figureMeets(area)) return std::nullopt;
     {
         // The bitmap holds 24-bit colour; a display with fewer colours shows something else.
-        WindowDc screen = WindowDc::screen();
-        if (!screen || GetDeviceCaps(screen.get(), BITSPIXEL) < 24) return std::nullopt;
+        // (A change of the display's colours repaints every window: the depth the panel last
+        // painted on is the display's.)
+        WindowDc dc = WindowDc::client(hwnd());
+        if (!dc || !showsWhole(dc.get(), area)) return std::nullopt;
+        const int displayBits = paintedBits_ ? paintedBits_ : GetDeviceCaps(dc.get(), BITSPIXEL);
+        if (displayBits < 24) return std::nullopt;
     }
     DIBSECTION section{};
     if (GetObjectW(picture_.bitmap.get(), sizeof section, &section) != sizeof section ||
@@ -141,8 +204,8 @@ std::optional<PictureBytes> DrawPanel::displayedPicture(const RECT& area) const 
         while (x < area.right) {
             const int sx = ((x % w) + w) % w;
             const int run = std::min<int>(area.right - x, w - sx);
-            const std::uint8_t* in = line + static_cast<std::size_t>(sx) * 4;
-            for (int i = 0; i < run; ++i, in += 4, out += 3) std::memcpy(out, in, 3);
+            copyBgrxAsBgr(line + static_cast<std::size_t>(sx) * 4, out, run);
+            out += static_cast<std::size_t>(run) * 3;
             x += run;
         }
     }
@@ -164,6 +227,7 @@ LRESULT DrawPanel::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         UniqueRegion update(CreateRectRgn(0, 0, 0, 0));
         if (update && GetUpdateRgn(hwnd(), update.get(), FALSE) == ERROR) update.reset();
         PaintDc paintDc(hwnd());
+        paintedBits_ = GetDeviceCaps(paintDc.get(), BITSPIXEL);
         paint(paintDc.get(), update.get(), paintDc.area());
         return 0;
     }

@@ -27,22 +27,27 @@ public:
 
     // The picture bytes of what the panel displays within the client rectangle, taken from
     // its own bitmap instead of the screen. Empty when the panel cannot tell (no picture, a
-    // figure drawn into the area, or a display that shows fewer colours than the bitmap).
+    // figure drawn into the area, a part of the area that the screen does not show of the
+    // panel, or a display that shows fewer colours than the bitmap).
     std::optional<PictureBytes> displayedPicture(const RECT& area) const;
 
     LRESULT handleMessage(UINT msg, WPARAM wp, LPARAM lp);
 
 private:
     void paint(HDC dc, HRGN updateRegion, const RECT& bounds) const;
+    void paintPieces(HDC dc, const std::vector<RECT>& pieces) const;
     void paintArea(HDC dc, HDC pictureDc, const RECT& area) const;
     // The pixels a figure covers, as rectangles.
     std::vector<RECT> figurePieces(const RECT& figure) const;
     bool figureMeets(const RECT& area) const;
+    // Whether the screen shows all of the area (client coordinates) of this panel.
+    bool showsWhole(HDC dc, const RECT& area) const;
 
     Dib picture_;
     UniquePen pen_;
     UniqueBrush brush_;
     std::vector<RECT> figures_; // where figures were drawn since the last repaint there
+    int paintedBits_ = 0;       // bits a pixel of the display the panel last painted on
 };
 
 } // namespace moyuan::win32

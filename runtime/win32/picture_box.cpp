@@ -14,17 +14,35 @@ PictureBox::PictureBox(const ControlSpec& spec, HWND parent)
 
 void PictureBox::setPicture(std::span<const std::uint8_t> bytes) {
     picture_ = {};
-    if (auto image = decodePicture(bytes)) {
-        blendOver(*image, background_.r, background_.g, background_.b);
+    // A picture larger than the box is kept at the box's size, averaged down from the
+    // bytes in one pass: a screen-sized picture never becomes a screen-sized bitmap.
+    RECT client{0, 0, spec().place.width, spec().place.height};
+    if (hwnd()) GetClientRect(hwnd(), &client);
+    if (auto image = decodePictureWithin(bytes, client.right, client.bottom, background_.r,
+                                         background_.g, background_.b, [this] { return halftoneDisplay(); }))
         picture_ = makeDib(*image);
-    }
-    if (hwnd()) {
+    // A box that is not shown is painted whole when it comes to be shown.
+    if (hwnd() && IsWindowVisible(hwnd())) {
         InvalidateRect(hwnd(), nullptr, FALSE);
         UpdateWindow(hwnd());
     }
 }
 
-void PictureBox::paint(HDC dc) const {
+bool PictureBox::halftoneDisplay() const {
+    // On a display of 16 bits or fewer a picture is stretched colour on colour, whole. A
+    // change of the display's colours repaints every window shown, so the mode of the last
+    // paint is the display's.
+    if (paintedMode_ != 0) return paintedMode_ == HALFTONE;
+    WindowDc dc = WindowDc::client(hwnd());
+    return !dc || stretchModeFor(dc.get()) == HALFTONE;
+}
+
+int PictureBox::stretchModeFor(HDC dc) {
+    return GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES) > 16 ? HALFTONE : COLORONCOLOR;
+}
+
+void PictureBox::paint(HDC dc) {
+    paintedMode_ = stretchModeFor(dc);
     RECT client{};
     GetClientRect(hwnd(), &client);
     if (!picture_) {
@@ -33,12 +51,14 @@ void PictureBox::paint(HDC dc) const {
         return;
     }
     // The stretched picture covers the whole box, so nothing is painted beneath it.
-    const int mode = GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES) > 16 ? HALFTONE
-                                                                                   : COLORONCOLOR;
-    StretchModeScope stretch(dc, mode);
-    if (mode == HALFTONE) SetBrushOrgEx(dc, 0, 0, nullptr);
     UniqueMemoryDc mem(CreateCompatibleDC(dc));
     Selection bitmap(mem.get(), picture_.bitmap.get());
+    if (picture_.width == client.right && picture_.height == client.bottom) {
+        BitBlt(dc, 0, 0, client.right, client.bottom, mem.get(), 0, 0, SRCCOPY);
+        return;
+    }
+    StretchModeScope stretch(dc, paintedMode_);
+    if (paintedMode_ == HALFTONE) SetBrushOrgEx(dc, 0, 0, nullptr);
     StretchBlt(dc, 0, 0, client.right, client.bottom, mem.get(), 0, 0, picture_.width,
                picture_.height, SRCCOPY);
 }

@@ -1,6 +1,8 @@
 // A picture box: black background, its picture stretched over the whole box with width and
 // height scaled separately. Translucent pixels are blended over the background once, when
-// the picture is set, not on every paint.
+// the picture is set, not on every paint; on a display that stretches with HALFTONE, a side
+// longer than the box is averaged down to the box's then too, in one pass over the picture.
+// (A box that grows later stretches what it keeps.)
 #pragma once
 
 #include "runtime/win32/base_window.h"
@@ -19,10 +21,16 @@ public:
     LRESULT handleMessage(UINT msg, WPARAM wp, LPARAM lp);
 
 private:
-    void paint(HDC dc) const;
+    void paint(HDC dc);
+    // HALFTONE on displays of more than 16 bits a pixel, else COLORONCOLOR.
+    static int stretchModeFor(HDC dc);
+    // Whether the display stretches with HALFTONE, which a picture averaged down to the box
+    // stands for; else the box keeps the picture whole.
+    bool halftoneDisplay() const;
 
     Rgb background_;
     Dib picture_;
+    int paintedMode_ = 0; // the stretch mode of the last paint
 };
 
 } // namespace moyuan::win32

@@ -209,8 +209,10 @@ void Win32FormRuntime::setProperty(ControlId id, Property property, std::int32_t
     HWND hwnd = windowOf(id);
     if (!hwnd) return;
     if (isEdge(property)) {
+        // Only a window that shows can come under the pointer or leave it.
+        const bool shown = IsWindowVisible(hwnd) != FALSE;
         writeEdge(hwnd, edgeOf(property), value);
-        refreshCursor();
+        if (shown) refreshCursor();
     } else if (property == Property::Visible) {
         const bool isWindow = id == kMainWindowAsControl;
         ShowWindow(hwnd, value ? (isWindow ? SW_SHOW : SW_SHOWNA) : SW_HIDE);
@@ -289,32 +291,22 @@ std::optional<PictureBytes> Win32FormRuntime::displayedByPanel(HWND hwnd) const 
     // there is the panel's own picture, which the panel can copy from its bitmap, at a cost
     // that follows the area rather than a read of the screen.
     if (!window_ || !hwnd || !IsWindow(hwnd) || IsWindowVisible(hwnd)) return std::nullopt;
-    const HWND main = window_->hwnd();
-    if (!window_->findControl(hwnd) || !IsWindowVisible(main) || IsIconic(main)) return std::nullopt;
+    if (!window_->findControl(hwnd)) return std::nullopt;
     RECT area{};
     GetWindowRect(hwnd, &area);
     if (IsRectEmpty(&area)) return std::nullopt;
 
-    // The area must lie on the screen and inside the window's client area...
-    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    RECT client{};
-    GetClientRect(main, &client);
-    MapWindowPoints(main, nullptr, reinterpret_cast<POINT*>(&client), 2);
-    RECT inside{};
-    if (!IntersectRect(&inside, &area, &screen) || !EqualRect(&inside, &area) ||
-        !IntersectRect(&inside, &area, &client) || !EqualRect(&inside, &area))
-        return std::nullopt;
-
-    // ...and the topmost visible control over it must be a drawing panel that holds all of it.
-    for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (!IsWindowVisible(child)) continue;
-        RECT childRect{};
-        GetWindowRect(child, &childRect);
-        if (!IntersectRect(&inside, &childRect, &area)) continue;
-        auto* panel = dynamic_cast<DrawPanel*>(window_->findControl(child));
-        if (!panel || !EqualRect(&inside, &area)) return std::nullopt;
-        MapWindowPoints(nullptr, child, reinterpret_cast<POINT*>(&area), 2);
-        return panel->displayedPicture(area);
+    // Each shown panel that holds the area can tell whether the screen shows that part of
+    // it; the one it does show (the topmost) answers.
+    for (const auto& c : window_->controls()) {
+        auto* panel = dynamic_cast<DrawPanel*>(c.get());
+        if (!panel || !IsWindowVisible(panel->window())) continue;
+        RECT panelArea{}, inside{};
+        GetWindowRect(panel->window(), &panelArea);
+        if (!IntersectRect(&inside, &panelArea, &area) || !EqualRect(&inside, &area)) continue;
+        RECT onPanel = area;
+        MapWindowPoints(nullptr, panel->window(), reinterpret_cast<POINT*>(&onPanel), 2);
+        if (auto picture = panel->displayedPicture(onPanel)) return picture;
     }
     return std::nullopt;
 }

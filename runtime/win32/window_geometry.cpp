@@ -30,7 +30,10 @@ int readEdge(HWND hwnd, Edge edge) {
 
 void writeEdge(HWND hwnd, Edge edge, int value) {
     const Bounds b = outerBounds(hwnd);
-    const UINT keep = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+    // A window that is not shown covers nothing, so its move uncovers nothing of its parent
+    // that would need erasing at once.
+    const UINT keep = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER |
+                      (IsWindowVisible(hwnd) ? 0 : SWP_DEFERERASE);
     switch (edge) {
     case Edge::Left: SetWindowPos(hwnd, nullptr, value, b.top, 0, 0, keep | SWP_NOSIZE); break;
     case Edge::Top: SetWindowPos(hwnd, nullptr, b.left, value, 0, 0, keep | SWP_NOSIZE); break;

@@ -16,6 +16,7 @@
 
 #include "runtime/picture_bytes.h"
 #include "runtime/picture_decode.h"
+#include "tests/support/area_average_reference.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define MOYUAN_WATCH_ALLOCATIONS 1
@@ -65,20 +66,25 @@ struct WatchedDecode {
     std::optional<std::size_t> largestAllocation; // empty when it cannot be watched
 };
 
-WatchedDecode decodeWatched(std::span<const std::uint8_t> bytes) {
+template <typename Decode>
+WatchedDecode watched(Decode decode) {
     WatchedDecode result;
 #ifdef MOYUAN_WATCH_ALLOCATIONS
     if (hooksInstalled()) {
         largestAllocation = 0;
         watching = true;
-        result.image = decodePicture(bytes);
+        result.image = decode();
         watching = false;
         result.largestAllocation = largestAllocation.load();
         return result;
     }
 #endif
-    result.image = decodePicture(bytes);
+    result.image = decode();
     return result;
+}
+
+WatchedDecode decodeWatched(std::span<const std::uint8_t> bytes) {
+    return watched([&] { return decodePicture(bytes); });
 }
 
 // Well below any picture a lying header asks for (a gigabyte and up), well above libpng's
@@ -248,36 +254,37 @@ struct BmpLayout {
 };
 
 constexpr int kLayoutWidth = 5, kLayoutHeight = 3;
+constexpr std::array<std::uint32_t, 3> kMasks888 = {0x00FF0000u, 0x0000FF00u, 0x000000FFu};
 
 // A BMP of the bmpRgba pixels (the fourth byte of a 32-bit pixel holds their alpha).
-Bytes writeBmp(const BmpLayout& layout, std::array<std::uint32_t, 3> masks = {
-                                           0x00FF0000u, 0x0000FF00u, 0x000000FFu}) {
+Bytes writeBmp(const BmpLayout& layout, std::array<std::uint32_t, 3> masks = kMasks888,
+               int width = kLayoutWidth, int height = kLayoutHeight) {
     const std::size_t bytesPerPixel = static_cast<std::size_t>(layout.bitsPerPixel / 8);
-    const std::size_t stride = (bytesPerPixel * kLayoutWidth + 3) / 4 * 4;
+    const std::size_t stride = (bytesPerPixel * width + 3) / 4 * 4;
     // With BI_BITFIELDS the masks take 12 bytes at the end of the 40 bytes, which a
     // 40-byte header does not hold.
     const bool bitfields = layout.compression == 3;
     const std::size_t headers = 14 + std::max<std::size_t>(layout.infoSize, bitfields ? 52 : 0);
     const std::size_t offset = headers + layout.gap;
-    Bytes b(offset + stride * kLayoutHeight, 0xEE);
+    Bytes b(offset + stride * height, 0xEE);
     b[0] = 'B';
     b[1] = 'M';
     put32le(b, 2, static_cast<std::uint32_t>(b.size()));
     put32le(b, 10, static_cast<std::uint32_t>(offset));
     std::fill(b.begin() + 14, b.begin() + static_cast<std::ptrdiff_t>(headers), 0);
     put32le(b, 14, layout.infoSize);
-    put32le(b, 18, kLayoutWidth);
-    put32le(b, 22, static_cast<std::uint32_t>(layout.topDown ? -kLayoutHeight : kLayoutHeight));
+    put32le(b, 18, width);
+    put32le(b, 22, static_cast<std::uint32_t>(layout.topDown ? -height : height));
     put16le(b, 26, 1);
     put16le(b, 28, static_cast<std::uint32_t>(layout.bitsPerPixel));
     put32le(b, 30, layout.compression);
     if (bitfields)
         for (std::size_t i = 0; i < 3; ++i) put32le(b, 54 + 4 * i, masks[i]);
     if (layout.infoSize >= 56) put32le(b, 66, layout.alphaMask);
-    for (int y = 0; y < kLayoutHeight; ++y) {
-        const int stored = layout.topDown ? y : kLayoutHeight - 1 - y;
+    for (int y = 0; y < height; ++y) {
+        const int stored = layout.topDown ? y : height - 1 - y;
         std::uint8_t* row = b.data() + offset + static_cast<std::size_t>(stored) * stride;
-        for (int x = 0; x < kLayoutWidth; ++x) {
+        for (int x = 0; x < width; ++x) {
             const Rgba p = bmpRgba(x, y);
             std::uint8_t* out = row + bytesPerPixel * static_cast<std::size_t>(x);
             out[0] = p.b;
@@ -638,6 +645,136 @@ TEST(PictureDecode, BlendOverMatchesTheRoundedBlendForEveryAlphaAndColour) {
                                   << pixelAt(image, c, a) << ", expected " << expected;
                 }
             }
+    }
+}
+
+// --- Decoding for a box ---------------------------------------------------------------------
+
+// Our own picture bytes of that size, with pixels that differ from their neighbours.
+Bytes ourPicture(int width, int height) {
+    PictureBytes picture = makePictureBytes(width, height);
+    std::span<std::uint8_t> rows = pictureRows(picture);
+    std::uint32_t state = 88172645u;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < 3 * width; ++x) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            rows[bmpStride(width) * y + x] = static_cast<std::uint8_t>(state);
+        }
+    return picture;
+}
+
+struct BoxCase {
+    const char* name;
+    Bytes bytes;
+    int boxWidth, boxHeight;
+    int width, height; // of what the box keeps
+};
+
+TEST(PictureDecode, WithinABoxAveragesTheBlendedPictureDownToTheBoxWithoutAFullSizeCopy) {
+    const BmpLayout translucent{"124-byte header, bitfields with an alpha mask", 124, 32, true, 3,
+                                0xFF000000u, 0};
+    const BmpLayout plain32{"40-byte header, 32-bit", 40, 32, false, 0, 0, 0};
+    const BoxCase cases[] = {
+        {"our picture of a screen area", ourPicture(1201, 901), 400, 272, 400, 272},
+        {"our picture, only wider than the box", ourPicture(1500, 100), 400, 272, 400, 100},
+        {"our picture, only taller than the box", ourPicture(90, 700), 400, 272, 90, 272},
+        {"translucent 32-bit, top-down", writeBmp(translucent, kMasks888, 700, 500), 400, 272, 400, 272},
+        {"32-bit with an unused fourth byte", writeBmp(plain32, kMasks888, 900, 300), 400, 272, 400, 272},
+        {"interlaced translucent PNG", readFixture("rgba_adam7_9x7.png"), 4, 3, 4, 3},
+        {"palette PNG with transparent entries", readFixture("palette4_trns_5x4.png"), 2, 3, 2, 3},
+    };
+    const std::uint8_t background[3] = {10, 20, 30};
+    for (const BoxCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<Image> full = decodePicture(c.bytes);
+        ASSERT_TRUE(full.has_value());
+        blendOver(*full, background[0], background[1], background[2]);
+        const Image expected = test::areaAverageReference(*full, c.width, c.height);
+
+        const WatchedDecode reduced = watched([&] {
+            return decodePictureWithin(c.bytes, c.boxWidth, c.boxHeight, background[0], background[1],
+                                       background[2]);
+        });
+        ASSERT_TRUE(reduced.image.has_value());
+        EXPECT_EQ(reduced.image->width, c.width);
+        EXPECT_EQ(reduced.image->height, c.height);
+        EXPECT_TRUE(reduced.image->rgba == expected.rgba) << "not the area average of the blended picture";
+        // A BMP is read where it lies: nothing larger than what the box keeps (or the sums of
+        // a row) is allocated, far less than a decoded copy of the whole picture.
+        if (reduced.largestAllocation && c.bytes[0] == 'B') {
+            const std::size_t kept = static_cast<std::size_t>(c.width) * c.height * 4;
+            EXPECT_LE(*reduced.largestAllocation, std::max<std::size_t>(kept, 64u << 10));
+            EXPECT_LT(*reduced.largestAllocation, static_cast<std::size_t>(full->width) * full->height * 4 / 2);
+        }
+    }
+}
+
+TEST(PictureDecode, WithinABoxKeepsWhatFitsAsItIsBlended) {
+    const BmpLayout translucent{"124-byte header, bitfields with an alpha mask", 124, 32, true, 3,
+                                0xFF000000u, 0};
+    const std::pair<const char*, Bytes> pictures[] = {
+        {"our picture as large as the box", ourPicture(400, 272)},
+        {"our small picture", ourPicture(7, 3)},
+        {"translucent BMP", writeBmp(translucent, kMasks888, 30, 20)},
+        {"translucent PNG", readFixture("rgba_adam7_9x7.png")},
+    };
+    for (const auto& [name, bytes] : pictures) {
+        SCOPED_TRACE(name);
+        std::optional<Image> expected = decodePicture(bytes);
+        ASSERT_TRUE(expected.has_value());
+        blendOver(*expected, 0, 0, 0);
+        const std::optional<Image> kept = decodePictureWithin(bytes, 400, 272, 0, 0, 0);
+        ASSERT_TRUE(kept.has_value());
+        EXPECT_EQ(kept->width, expected->width);
+        EXPECT_EQ(kept->height, expected->height);
+        EXPECT_TRUE(kept->rgba == expected->rgba);
+    }
+}
+
+TEST(PictureDecode, WithinABoxAsksWhetherToAverageOnlyForALargerPictureAndCanKeepItWhole) {
+    const Bytes large = ourPicture(500, 300), small = ourPicture(400, 272);
+    int asked = 0;
+    const auto keepWhole = [&] {
+        ++asked;
+        return false;
+    };
+    const std::optional<Image> kept = decodePictureWithin(small, 400, 272, 0, 0, 0, keepWhole);
+    EXPECT_EQ(asked, 0);
+    ASSERT_TRUE(kept.has_value());
+
+    const std::optional<Image> whole = decodePictureWithin(large, 400, 272, 0, 0, 0, keepWhole);
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(whole.has_value());
+    const std::optional<Image> expected = decodePicture(large);
+    ASSERT_TRUE(expected.has_value());
+    EXPECT_EQ(whole->width, 500);
+    EXPECT_EQ(whole->height, 300);
+    EXPECT_TRUE(whole->rgba == expected->rgba);
+}
+
+TEST(PictureDecode, WithinABoxRefusesWhatDecodingRefuses) {
+    Bytes moreRows = ourPicture(900, 600);
+    put32le(moreRows, 22, 601); // one row more than the file holds
+    const Bytes whole = ourPicture(900, 600);
+    const std::pair<const char*, Bytes> inputs[] = {
+        {"more rows than the file holds", moreRows},
+        {"one byte short", Bytes(whole.begin(), whole.end() - 1)},
+        {"a PNG cut in half", [] {
+             const Bytes png = readFixture("rgba_adam7_9x7.png");
+             return Bytes(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2));
+         }()},
+        {"no picture", Bytes{'G', 'I', 'F', '8', '9', 'a'}},
+    };
+    for (const auto& [name, bytes] : inputs) {
+        SCOPED_TRACE(name);
+        const WatchedDecode decoded =
+            watched([&] { return decodePictureWithin(bytes, 400, 272, 0, 0, 0); });
+        EXPECT_FALSE(decoded.image.has_value());
+        if (decoded.largestAllocation) {
+            EXPECT_LT(*decoded.largestAllocation, kSmallAllocation);
+        }
     }
 }
 

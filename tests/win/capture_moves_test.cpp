@@ -6,6 +6,7 @@
 #include "capture/capture_mode.h"
 #include "capture/region_selection.h"
 #include "forms/control_ids.h"
+#include "runtime/picture_bytes.h"
 #include "runtime/win32/gdi_snapshot.h"
 #include "tests/win/gdi_slots.h"
 #include "tests/win/main_form_fixture.h"
@@ -49,6 +50,39 @@ TEST_F(CaptureMovesTest, TheMarkersPictureIsWhatTheScreenShowsUnderIt) {
         ASSERT_FALSE(fromScreen.empty());
         EXPECT_TRUE(state_.capturedPicture == fromScreen) << "the captured picture differs from the screen";
         EXPECT_EQ(state_.capturedPicture.size(), fromScreen.size());
+    }
+}
+
+TEST_F(CaptureMovesTest, WhereThePanelIsNotAllShownTheMarkersPictureIsStillWhatTheScreenShows) {
+    // The panel's bitmap holds the frozen screen everywhere; the screen does not show it where
+    // a control lies over the panel or where the panel lies beyond the screen's edge. There
+    // the picture must come from the screen. (Read right after the marker is placed: a move
+    // would go on to change what the picture box shows.)
+    struct Case {
+        const char* name;
+        bool boxShown;
+        int windowLeft, windowTop;
+    };
+    const Case cases[] = {
+        {"the picture box over part of the area", true, 0, 0},
+        {"the window pushed beyond the left edge", false, -150, 0},
+        {"the window pushed beyond the top edge", false, 0, -90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runtime_->setProperty(图片框1, Property::Visible, c.boxShown ? 1 : 0);
+        runtime_->setProperty(kWindow, Property::Left, c.windowLeft);
+        runtime_->setProperty(kWindow, Property::Top, c.windowTop);
+        const Bounds marker{121, 61, 378, 338};
+        runtime_->setProperty(画板2, Property::Left, marker.left);
+        runtime_->setProperty(画板2, Property::Top, marker.top);
+        runtime_->setProperty(画板2, Property::Width, marker.width);
+        runtime_->setProperty(画板2, Property::Height, marker.height);
+        pumpMessages();
+        const PictureBytes picture = runtime_->snapshot(runtime_->windowHandle(画板2));
+        const PictureBytes fromScreen = gdi::snapshotWindowArea(control(画板2));
+        ASSERT_EQ(fromScreen.size(), pictureBytesSize(marker.width, marker.height));
+        EXPECT_TRUE(picture == fromScreen) << "the marker's picture differs from the screen";
     }
 }
 

@@ -10,6 +10,7 @@
 #include "runtime/picture_bytes.h"
 #include "runtime/picture_decode.h"
 #include "runtime/win32/gdi_snapshot.h"
+#include "runtime/win32/scoped_win.h"
 #include "runtime/win32/win32_form_runtime.h"
 #include "tests/win/pump_messages.h"
 
@@ -128,6 +129,16 @@ TEST_F(ControlsTest, PanelTilesItsPictureAndDrawsOutlinesThatAClearRemoves) {
                                  ((y == 5 || y == 19) && x >= 10 && x <= 29);
             ASSERT_EQ(pixelAt(drawn, x, y), outline ? red : pixelAt(tile, x % 7, y % 5)) << x << "," << y;
         }
+
+    // A part that waits for a repaint (here with stale pixels on the screen) is painted by the
+    // clear too, before it returns.
+    const RECT stale{60, 50, 90, 70};
+    {
+        win32::WindowDc dc = win32::WindowDc::client(window(kPanel));
+        win32::UniqueBrush green(CreateSolidBrush(RGB(0, 255, 0)));
+        FillRect(dc.get(), &stale, green.get());
+    }
+    InvalidateRect(window(kPanel), &stale, FALSE);
 
     runtime_->clearPanel(kPanel);
     EXPECT_EQ(gdi::snapshotWindowArea(window(kPanel)), tiled) << "the clear restores the picture exactly";
