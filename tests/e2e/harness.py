@@ -180,6 +180,26 @@ class ProgramTest(unittest.TestCase):
                          for i, p in enumerate(self.programs))
         self.fail(f"timed out waiting for {what}\n{logs}")
 
+    def run_through_error_box(self, env_extra):
+        """Runs the program from a Windows parent (the probe), closes the error box it must
+        show with Enter, and returns what the parent printed (its exit code among it)."""
+        env = dict(os.environ, **env_extra)
+        runner = subprocess.Popen([WINE, ARGS.probe, "run", windows_path(ARGS.exe)], env=env,
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                  stdin=subprocess.DEVNULL, text=True)
+        try:
+            r = self.probe("wait", "#32770", "15000", timeout=30)
+            self.assertEqual(r.returncode, 0, "no error box appeared")
+            box = parse_tree(r.stdout)[0]
+            text = self.probe("text", "#32770", "65535").stdout.strip()  # 0xffff: its text
+            self.focus_program(box)
+            self.key("Return")
+            out, _ = runner.communicate(timeout=30)
+        finally:
+            if runner.poll() is None:
+                runner.kill()
+        return text, out
+
     def type_into_input_box(self, text, box_class="MoyuanInputBox", edit_id=1002):
         """Types the text into the input box's edit line until it reads back exactly that.
 
@@ -196,6 +216,24 @@ class ProgramTest(unittest.TestCase):
                 # Select everything typed so far, so the next try replaces it.
                 xdotool("key", "End", "shift+Home")
         self.assertEqual(current(), text, "the input box does not hold the typed text")
+
+
+class PatternProgramTest(ProgramTest):
+    """Base class: the known pattern under the program, and the program's window and controls
+    (self.window, self.controls by id) once it shows."""
+
+    def setUp(self):
+        super().setUp()
+        self.pattern = self.start(exe=ARGS.pattern)
+        self.assertEqual(self.probe("wait", "MoyuanTestPattern", "15000", timeout=30).returncode, 0,
+                         "the pattern window did not appear")
+        self.program = self.start()
+        wins = self.wait_main_window()
+        self.window, self.controls = wins[0], {w.id: w for w in wins[1:]}
+
+    def tearDown(self):
+        super().tearDown()
+        self.pattern.stop()
 
 
 def main():

@@ -32,6 +32,15 @@ class CaptureTest(ProgramTest):
         self.wait_for(lambda: self.main_tree()[0].width == 1024, what="the window to cover the screen")
         return program, saved
 
+    def release_and_wait_for_the_window(self, saved):
+        """Releases the left button; the window must come back to `saved` with its caption."""
+        harness.xdotool("mouseup", "1")
+        self.wait_for(lambda: self.main_tree()[0].width == 600, what="the window to come back")
+        window, controls = self.main_tree()
+        self.assertEqual((window.left, window.top, window.width, window.height), saved)
+        self.assertTrue(window.style & 0x00C00000, "the caption is back")
+        return window, controls
+
     def handled(self, program, line):
         return lambda: line in program.log()
 
@@ -61,11 +70,7 @@ class CaptureTest(ProgramTest):
         for x, y in ((101, 101), (298, 198), (99, 99), (300, 200), (700, 100), (321, 231)):
             self.assertEqual(shot.getpixel((x, y)), pattern(x, y), (x, y))
 
-        harness.xdotool("mouseup", "1")
-        self.wait_for(lambda: self.main_tree()[0].width == 600, what="the window to come back")
-        window, controls = self.main_tree()
-        self.assertEqual((window.left, window.top, window.width, window.height), saved)
-        self.assertTrue(window.style & 0x00C00000, "the caption is back")
+        window, controls = self.release_and_wait_for_the_window(saved)
         box = controls[PICTURE_BOX]
         self.assertTrue(box.visible)
         # The box shows the selected area (columns 101..298, rows 101..198) stretched over
@@ -123,11 +128,7 @@ class CaptureTest(ProgramTest):
         self.assertEqual([l for l in program.log() if l.startswith(("event 按钮", "notice", "input"))],
                          ["event 按钮1 0 0 0 0"])
 
-        harness.xdotool("mouseup", "1")
-        self.wait_for(lambda: self.main_tree()[0].width == 600, what="the window to come back")
-        window, controls = self.main_tree()
-        self.assertEqual((window.left, window.top, window.width, window.height), saved)
-        self.assertTrue(window.style & 0x00C00000, "the caption is back")
+        window, controls = self.release_and_wait_for_the_window(saved)
         box = controls[PICTURE_BOX]
         shot = self.settled_screenshot(
             "after-keys", lambda shot: shot.getpixel((box.left + 200, box.top + 136)) != (0, 0, 0))

@@ -5,7 +5,7 @@ import struct
 import subprocess
 
 import harness
-from harness import ProgramTest, pattern
+from harness import PatternProgramTest, pattern
 
 BUTTON_1 = 0x16010002
 COPY_EVENT = "event window 1 0 0 1"
@@ -26,19 +26,7 @@ def dib_pixels(dib):
     return width, height, rows
 
 
-class ClipboardTest(ProgramTest):
-    def setUp(self):
-        super().setUp()
-        self.pattern = self.start(exe=harness.ARGS.pattern)
-        self.assertEqual(self.probe("wait", "MoyuanTestPattern", "15000", timeout=30).returncode, 0)
-        self.program = self.start()
-        wins = self.wait_main_window()
-        self.window, self.controls = wins[0], {w.id: w for w in wins[1:]}
-
-    def tearDown(self):
-        super().tearDown()
-        self.pattern.stop()
-
+class ClipboardTest(PatternProgramTest):
     def clipboard(self):
         """What the clipboard holds: its owner's class, its text and its CF_DIB bytes."""
         dib_file = self.tmp / "clipboard.dib"

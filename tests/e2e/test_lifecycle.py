@@ -61,22 +61,7 @@ class LifecycleTest(ProgramTest):
 
     def test_missing_start_window_exit_code_is_all_ones(self):
         # The whole 32-bit code, as a Windows parent process sees it.
-        env = {"MOYUAN_TEST_START_WINDOW": "52010002"}
-        import os
-        import subprocess
-        full_env = dict(os.environ, **env)
-        runner = subprocess.Popen([harness.WINE, harness.ARGS.probe, "run", harness.windows_path(harness.ARGS.exe)],
-                                  env=full_env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                  stdin=subprocess.DEVNULL, text=True)
-        try:
-            r = self.probe("wait", "#32770", "15000", timeout=30)
-            self.assertEqual(r.returncode, 0, "no error box appeared")
-            self.focus_program(harness.parse_tree(r.stdout)[0])
-            self.key("Return")
-            out, _ = runner.communicate(timeout=30)
-        finally:
-            if runner.poll() is None:
-                runner.kill()
+        _, out = self.run_through_error_box({"MOYUAN_TEST_START_WINDOW": "52010002"})
         self.assertIn("exit code 0xffffffff", out)
 
 

@@ -3,9 +3,7 @@
 The test build refuses every allocation above MOYUAN_TEST_ALLOCATION_LIMIT bytes as if the
 heap were exhausted.
 """
-import os
 import struct
-import subprocess
 
 import harness
 from harness import MAIN_CLASS, ProgramTest, pattern
@@ -104,22 +102,10 @@ class MemoryTest(ProgramTest):
     def test_a_failing_small_allocation_ends_through_the_error_box_with_all_ones(self):
         # With no allocation granted at all, the first one of the program's start fails. The
         # whole 32-bit exit code is seen by a Windows parent process (the probe).
-        env = dict(os.environ, MOYUAN_TEST_ALLOCATION_LIMIT="0",
-                   MOYUAN_TEST_LOG=harness.windows_path(self.tmp / "program.log"))
-        runner = subprocess.Popen([harness.WINE, harness.ARGS.probe, "run", harness.windows_path(harness.ARGS.exe)],
-                                  env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                  stdin=subprocess.DEVNULL, text=True)
-        try:
-            r = self.probe("wait", "#32770", "15000", timeout=30)
-            self.assertEqual(r.returncode, 0, "no error box appeared")
-            # 0xffff: the message box's text.
-            self.assertEqual(self.probe("text", "#32770", "65535").stdout.strip(), "Out of memory.")
-            self.focus_program(harness.parse_tree(r.stdout)[0])
-            self.key("Return")
-            out, _ = runner.communicate(timeout=30)
-        finally:
-            if runner.poll() is None:
-                runner.kill()
+        text, out = self.run_through_error_box(
+            {"MOYUAN_TEST_ALLOCATION_LIMIT": "0",
+             "MOYUAN_TEST_LOG": harness.windows_path(self.tmp / "program.log")})
+        self.assertEqual(text, "Out of memory.")
         self.assertIn("exit code 0xffffffff", out)
         log = (self.tmp / "program.log").read_text(encoding="utf-8").splitlines()
         self.assertEqual(log, ["dll search: system folder only", "fatal error", "exit code -1"])

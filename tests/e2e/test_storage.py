@@ -3,25 +3,13 @@ import os
 import struct
 
 import harness
-from harness import MAIN_CLASS, ProgramTest, pattern
+from harness import MAIN_CLASS, PatternProgramTest, pattern
 
 BUTTON_1, BUTTON_2, BUTTON_3 = 0x16010002, 0x16010004, 0x16010005
 INPUT_BOX = "MoyuanInputBox"
 
 
-class StorageTest(ProgramTest):
-    def setUp(self):
-        super().setUp()
-        self.pattern = self.start(exe=harness.ARGS.pattern)
-        self.assertEqual(self.probe("wait", "MoyuanTestPattern", "15000", timeout=30).returncode, 0)
-        self.program = self.start()
-        wins = self.wait_main_window()
-        self.window, self.controls = wins[0], {w.id: w for w in wins[1:]}
-
-    def tearDown(self):
-        super().tearDown()
-        self.pattern.stop()
-
+class StorageTest(PatternProgramTest):
     def click(self, control):
         x, y = self.controls[control].centre
         harness.xdotool("mousemove", str(x), str(y), "click", "1")
