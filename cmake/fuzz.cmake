@@ -17,7 +17,9 @@ elseif(MOYUAN_FUZZ)
     ${PROJECT_SOURCE_DIR}/tests/fuzz/fuzz_picture_decode.cpp
     ${PROJECT_SOURCE_DIR}/runtime/picture_decode.cpp
     ${PROJECT_SOURCE_DIR}/runtime/picture_memory.cpp
-    ${PROJECT_SOURCE_DIR}/runtime/area_average.cpp)
+    ${PROJECT_SOURCE_DIR}/runtime/area_average.cpp
+    ${PROJECT_SOURCE_DIR}/runtime/area_average_kernels.cpp
+    ${PROJECT_SOURCE_DIR}/runtime/area_average_x86.cpp)
   target_link_libraries(fuzz_picture_decode PRIVATE moyuan_warnings PNG::PNG)
   # Lets the decoder skip the checksums, so mutated inputs get past the chunk headers.
   target_compile_definitions(fuzz_picture_decode PRIVATE FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)

@@ -42,7 +42,35 @@ struct Reduction {
     bool uniformWhite = false;
 };
 
-TEST(AreaAverage, EqualsThePlainAreaAverageInEveryLayout) {
+// Reduces the source given as rows in the layout with the kernels, and counts the pixels that
+// differ from the expected ones.
+void expectReduction(const Reduction& c, const std::vector<std::uint8_t>& rows, PixelLayout layout,
+                     AreaAverage::Kernels kernels, const Image& expected) {
+    AreaAverage average(c.sourceWidth, c.sourceHeight, c.targetWidth, c.targetHeight, layout, kernels);
+    const std::size_t rowBytes = static_cast<std::size_t>(c.sourceWidth) * layout.bytesPerPixel;
+    // Each row is made when it is asked for, in a ring of as many rows as are in use at once:
+    // a row used after its time has been overwritten by a later one, which shows in the result.
+    const std::size_t ring = static_cast<std::size_t>(average.rowsInUse());
+    std::vector<std::uint8_t> made(ring * rowBytes);
+    int next = 0;
+    const Image reduced = average.reduce([&](int y) {
+        EXPECT_EQ(y, next++) << "rows asked for out of order";
+        std::uint8_t* slot = made.data() + static_cast<std::size_t>(y) % ring * rowBytes;
+        std::copy_n(rows.data() + rowBytes * static_cast<std::size_t>(y), rowBytes, slot);
+        return static_cast<const std::uint8_t*>(slot);
+    });
+    EXPECT_EQ(next, c.sourceHeight) << "not every row was asked for";
+    ASSERT_EQ(reduced.width, c.targetWidth);
+    ASSERT_EQ(reduced.height, c.targetHeight);
+    ASSERT_EQ(reduced.rgba.size(), expected.rgba.size());
+    std::size_t wrong = 0, first = 0;
+    for (std::size_t i = 0; i < expected.rgba.size(); ++i)
+        if (reduced.rgba[i] != expected.rgba[i] && wrong++ == 0) first = i;
+    EXPECT_EQ(wrong, 0u) << "first at pixel " << first / 4 << ", channel " << first % 4 << ": "
+                         << int(reduced.rgba[first]) << " instead of " << int(expected.rgba[first]);
+}
+
+TEST(AreaAverage, EqualsThePlainAreaAverageInEveryLayoutWithEitherKernels) {
     const Reduction cases[] = {
         {"by two", 8, 6, 4, 3},
         {"by fractions", 7, 5, 3, 2},
@@ -57,39 +85,31 @@ TEST(AreaAverage, EqualsThePlainAreaAverageInEveryLayout) {
         {"600 rows into one", 3, 1201, 3, 2},
         {"white, 2000 rows into one", 2, 2000, 1, 1, true},
         {"white, a screen into the box", 1920, 1080, 400, 272, true},
+        // The largest sums that the 32-bit kernels take (255 x 3840 x 2160 is just below 2^31),
+        // and sums beyond them.
+        {"white, a 4K screen into the box", 3840, 2160, 400, 272, true},
+        {"white, past the 32-bit sums", 4100, 2060, 7, 5, true},
+        // 128 whole white rows in a target row, the most that 16-bit signed sums hold; then 129.
+        {"white, 128 rows into one", 20, 128, 20, 1, true},
+        {"white, 129 rows into one", 20, 129, 20, 1, true},
     };
     const std::pair<const char*, PixelLayout> layouts[] = {
         {"BGR", kBgr24}, {"BGRX", kBgrx32}, {"RGBA", kRgba32}};
+    const std::pair<const char*, AreaAverage::Kernels> kernels[] = {
+        {"fastest kernels", AreaAverage::Kernels::fastest}, {"plain kernels", AreaAverage::Kernels::plain}};
     for (const Reduction& c : cases) {
         SCOPED_TRACE(c.name);
         const Image source = sourcePicture(c.sourceWidth, c.sourceHeight, c.uniformWhite);
-        const Image expected = test::areaAverageReference(source, c.targetWidth, c.targetHeight);
+        // The mean of white is white.
+        const Image expected = c.uniformWhite ? sourcePicture(c.targetWidth, c.targetHeight, true)
+                                              : test::areaAverageReference(source, c.targetWidth, c.targetHeight);
         for (const auto& [layoutName, layout] : layouts) {
             SCOPED_TRACE(layoutName);
             const std::vector<std::uint8_t> rows = rowsIn(source, layout);
-            AreaAverage average(c.sourceWidth, c.sourceHeight, c.targetWidth, c.targetHeight, layout);
-            const std::size_t rowBytes = static_cast<std::size_t>(c.sourceWidth) * layout.bytesPerPixel;
-            // Each row is made when it is asked for, in a ring of as many rows as are in use
-            // at once: a row used after its time has been overwritten by a later one, which
-            // shows in the result.
-            const std::size_t ring = static_cast<std::size_t>(average.rowsInUse());
-            std::vector<std::uint8_t> made(ring * rowBytes);
-            int next = 0;
-            const Image reduced = average.reduce([&](int y) {
-                EXPECT_EQ(y, next++) << "rows asked for out of order";
-                std::uint8_t* slot = made.data() + static_cast<std::size_t>(y) % ring * rowBytes;
-                std::copy_n(rows.data() + rowBytes * static_cast<std::size_t>(y), rowBytes, slot);
-                return static_cast<const std::uint8_t*>(slot);
-            });
-            EXPECT_EQ(next, c.sourceHeight) << "not every row was asked for";
-            ASSERT_EQ(reduced.width, c.targetWidth);
-            ASSERT_EQ(reduced.height, c.targetHeight);
-            ASSERT_EQ(reduced.rgba.size(), expected.rgba.size());
-            std::size_t wrong = 0, first = 0;
-            for (std::size_t i = 0; i < expected.rgba.size(); ++i)
-                if (reduced.rgba[i] != expected.rgba[i] && wrong++ == 0) first = i;
-            EXPECT_EQ(wrong, 0u) << "first at pixel " << first / 4 << ", channel " << first % 4 << ": "
-                                 << int(reduced.rgba[first]) << " instead of " << int(expected.rgba[first]);
+            for (const auto& [kernelName, kernel] : kernels) {
+                SCOPED_TRACE(kernelName);
+                expectReduction(c, rows, layout, kernel, expected);
+            }
         }
     }
 }
@@ -109,13 +129,14 @@ TEST(AreaAverage, ReducesByTwoToTheRoundedMeanOfEachFourPixels) {
 TEST(AreaAverage, RoundsExactHalvesUpWhateverTheCount) {
     // A row of n pixels into one, the first half a level brighter than the rest: the mean
     // lies exactly halfway, where a floating-point division may fall either side.
+    for (const AreaAverage::Kernels kernels : {AreaAverage::Kernels::fastest, AreaAverage::Kernels::plain})
     for (int n = 2; n <= 400; n += 2)
         for (const int level : {0, 1, 100, 254}) {
             std::vector<std::uint8_t> row(static_cast<std::size_t>(n) * 3);
             for (int x = 0; x < n; ++x)
                 for (int c = 0; c < 3; ++c)
                     row[static_cast<std::size_t>(x) * 3 + c] = static_cast<std::uint8_t>(level + (x < n / 2 ? 1 : 0));
-            const Image one = AreaAverage(n, 1, 1, 1, kBgr24).reduce([&](int) { return row.data(); });
+            const Image one = AreaAverage(n, 1, 1, 1, kBgr24, kernels).reduce([&](int) { return row.data(); });
             ASSERT_EQ(one.rgba[0], level + 1) << n << " pixels of " << level << " and " << level + 1;
         }
 }
