@@ -1,9 +1,9 @@
 #include "runtime/win32/draw_panel.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "runtime/picture_bytes.h"
+#include "runtime/pixel_packing.h"
 
 namespace moyuan::win32 {
 
@@ -15,28 +15,6 @@ COLORREF toColorRef(const Rgb& c) { return RGB(c.r, c.g, c.b); }
 bool intersects(const RECT& a, const RECT& b) {
     RECT common{};
     return IntersectRect(&common, &a, &b) != FALSE;
-}
-
-// Pixels of four bytes (blue, green, red, unused) to pixels of three, in the byte order of
-// x86 and ARM Windows. Two pixels are packed into six bytes of one 64-bit word; each word is
-// stored whole, its two spare bytes overwritten by the next one, and the last pixels are
-// copied byte by byte, so nothing is written beyond the run.
-void copyBgrxAsBgr(const std::uint8_t* in, std::uint8_t* out, int count) {
-    int i = 0;
-    for (; i + 4 < count; i += 4, in += 16, out += 12) {
-        std::uint64_t a, b;
-        std::memcpy(&a, in, 8);
-        std::memcpy(&b, in + 8, 8);
-        a = (a & 0xFFFFFFu) | (a >> 8 & 0xFFFFFF000000u);
-        b = (b & 0xFFFFFFu) | (b >> 8 & 0xFFFFFF000000u);
-        std::memcpy(out, &a, 8);
-        std::memcpy(out + 6, &b, 8);
-    }
-    for (; i < count; ++i, in += 4, out += 3) {
-        out[0] = in[0];
-        out[1] = in[1];
-        out[2] = in[2];
-    }
 }
 
 // The rectangles of a region, for painting it piece by piece.
@@ -204,7 +182,7 @@ std::optional<PictureBytes> DrawPanel::displayedPicture(const RECT& area) const 
         while (x < area.right) {
             const int sx = ((x % w) + w) % w;
             const int run = std::min<int>(area.right - x, w - sx);
-            copyBgrxAsBgr(line + static_cast<std::size_t>(sx) * 4, out, run);
+            packBgrxAsBgr(line + static_cast<std::size_t>(sx) * 4, out, run);
             out += static_cast<std::size_t>(run) * 3;
             x += run;
         }

@@ -1,0 +1,16 @@
+// Rows of 32-bit pixels (blue, green, red, unused: a 32-bit DIB's order) packed into rows of
+// 24-bit ones (blue, green, red: the order of picture bytes). Platform-neutral.
+#pragma once
+
+#include <cstdint>
+
+namespace moyuan {
+
+// Packs count pixels from in to out: reads 4 x count bytes, writes exactly 3 x count. On x86
+// processors with SSSE3, sixteen pixels a step; elsewhere packBgrxAsBgrPlain.
+void packBgrxAsBgr(const std::uint8_t* in, std::uint8_t* out, int count);
+
+// The same in plain integer code: two pixels a 64-bit word.
+void packBgrxAsBgrPlain(const std::uint8_t* in, std::uint8_t* out, int count);
+
+} // namespace moyuan

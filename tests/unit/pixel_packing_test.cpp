@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "runtime/pixel_packing.h"
+
+namespace moyuan {
+namespace {
+
+// Every run length up to a few steps of sixteen pixels, from and to every byte offset: the
+// packed bytes are each pixel's first three, and not a byte around them changes.
+TEST(PixelPacking, KeepsBlueGreenRedOfEachPixelAndWritesNothingElse) {
+    const std::pair<const char*, void (*)(const std::uint8_t*, std::uint8_t*, int)> packers[] = {
+        {"fastest", packBgrxAsBgr}, {"plain", packBgrxAsBgrPlain}};
+    constexpr int kMost = 70;
+    std::vector<std::uint8_t> in(kMost * 4 + 8);
+    for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    for (const auto& [name, pack] : packers)
+        for (int count = 0; count <= kMost; ++count)
+            for (int from = 0; from < 4; ++from)
+                for (int to = 0; to < 4; ++to) {
+                    SCOPED_TRACE(testing::Message() << name << ": " << count << " pixels from offset " << from
+                                                    << " to offset " << to);
+                    std::vector<std::uint8_t> out(kMost * 3 + 16, 0xEE);
+                    pack(in.data() + from, out.data() + 8 + to, count);
+                    for (int i = 0; i < 8 + to; ++i) ASSERT_EQ(out[i], 0xEE) << "byte " << i - 8 - to << " written";
+                    for (int p = 0; p < count; ++p)
+                        for (int c = 0; c < 3; ++c)
+                            ASSERT_EQ(out[8 + to + p * 3 + c], in[from + p * 4 + c]) << "pixel " << p << " byte " << c;
+                    for (std::size_t i = 8 + to + count * 3; i < out.size(); ++i)
+                        ASSERT_EQ(out[i], 0xEE) << "byte " << i - 8 - to << " written";
+                }
+}
+
+} // namespace
+} // namespace moyuan
