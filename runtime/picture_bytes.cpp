@@ -1,5 +1,6 @@
 #include "runtime/picture_bytes.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -29,10 +30,11 @@ PictureBytes makePictureBytes(int width, int height) {
     if (width <= 0 || height <= 0) return {};
     const std::uint64_t total = pictureBytesSize(width, height);
     if (total > std::numeric_limits<std::uint32_t>::max()) return {};
-    auto buffer = tryAllocatePicture(total); // zero-filled: the padding bytes stay 0
+    auto buffer = tryAllocatePictureBytes(total); // not zero-filled
     if (!buffer) return {};
     PictureBytes picture = std::move(*buffer);
     std::uint8_t* p = picture.data();
+    std::fill_n(p, kBmpPixelOffset, std::uint8_t{0}); // every header field not set below is 0
 
     // File header.
     p[0] = 'B';
@@ -48,6 +50,13 @@ PictureBytes makePictureBytes(int width, int height) {
     put16(info + 12, 1);  // planes
     put16(info + 14, 24); // bits per pixel
     put32(info + 20, static_cast<std::uint32_t>(total - kBmpPixelOffset));
+
+    // The padding behind each row's pixels is 0; the pixels are the reader's to write.
+    const std::size_t stride = static_cast<std::size_t>(bmpStride(width));
+    const std::size_t pixelBytes = static_cast<std::size_t>(width) * 3;
+    if (stride > pixelBytes)
+        for (std::uint8_t* row = p + kBmpPixelOffset; row < p + total; row += stride)
+            std::fill(row + pixelBytes, row + stride, std::uint8_t{0});
     return picture;
 }
 

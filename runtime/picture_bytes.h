@@ -25,9 +25,9 @@ constexpr std::uint64_t pictureBytesSize(int width, int height) {
     return kBmpPixelOffset + bmpStride(width) * static_cast<std::uint64_t>(height);
 }
 
-// Allocates the final buffer once with both headers filled in and the pixel area zeroed,
-// ready for a reader to write the rows straight behind the header; pictureRows() gives the
-// row area. Gives the empty picture, without ending the program, when the width or height is
+// Allocates the final buffer once with both headers filled in and each row's padding zeroed,
+// ready for a reader to write the pixels straight behind the header, every one of them (they
+// are not zero-filled first); pictureRows() gives the row area. Gives the empty picture, without ending the program, when the width or height is
 // not positive, when the picture is larger than the file header's 32-bit size field or the
 // address space can hold, or when the memory cannot be had.
 PictureBytes makePictureBytes(int width, int height);

@@ -18,17 +18,26 @@ private:
     std::new_handler saved_;
 };
 
-} // namespace
-
-std::optional<std::vector<std::uint8_t>> tryAllocatePicture(std::uint64_t bytes) {
+// Without a new-handler a failed request throws instead of ending the program.
+template <typename Bytes>
+std::optional<Bytes> tryAllocate(std::uint64_t bytes) {
     if (bytes > kLargestObject) return std::nullopt;
     const NewHandlerSetAside noHandler;
     try {
-        // Without a new-handler a failed request throws instead of ending the program.
-        return std::vector<std::uint8_t>(static_cast<std::size_t>(bytes));
+        return Bytes(static_cast<std::size_t>(bytes));
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
+}
+
+} // namespace
+
+std::optional<std::vector<std::uint8_t>> tryAllocatePicture(std::uint64_t bytes) {
+    return tryAllocate<std::vector<std::uint8_t>>(bytes);
+}
+
+std::optional<PictureBytes> tryAllocatePictureBytes(std::uint64_t bytes) {
+    return tryAllocate<PictureBytes>(bytes);
 }
 
 } // namespace moyuan

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "runtime/form_runtime.h"
+
 namespace moyuan {
 
 // The largest single object this build's address space holds: 2 GB - 1 on the 32-bit build.
@@ -18,5 +20,8 @@ inline constexpr std::uint64_t kLargestObject = static_cast<std::uint64_t>(PTRDI
 // set aside for this one request (the program has one thread, so no other allocation meets the
 // gap).
 std::optional<std::vector<std::uint8_t>> tryAllocatePicture(std::uint64_t bytes);
+
+// The same for picture bytes, which are not zero-filled: the caller writes every byte.
+std::optional<PictureBytes> tryAllocatePictureBytes(std::uint64_t bytes);
 
 } // namespace moyuan

@@ -20,7 +20,9 @@ const Bounds kStartBounds{660, 390, 600, 300};
 // Another program's copy, which only a new picture may replace.
 FakeFormRuntime::ClipboardContent copiedElsewhere() { return {"text", {'h', 'e', 'l', 'l', 'o'}}; }
 
-FakeFormRuntime::ClipboardContent pictureContent(const PictureBytes& picture) { return {"picture", picture}; }
+FakeFormRuntime::ClipboardContent pictureContent(const PictureBytes& picture) {
+    return {"picture", {picture.begin(), picture.end()}};
+}
 
 class Clipboard : public RunningProgram {
 protected:

@@ -365,7 +365,9 @@ TEST(PictureDecode, RefusesBmpHeadersThatLie) {
     };
     for (const BmpLie& lie : lies) {
         SCOPED_TRACE(lie.name);
-        Bytes bytes = makePictureBytes(kOursWidth, kOursHeight);
+        PictureBytes ours = makePictureBytes(kOursWidth, kOursHeight);
+        std::ranges::fill(pictureRows(ours), std::uint8_t{0});
+        Bytes bytes(ours.begin(), ours.end());
         for (const Patch& p : lie.patches)
             p.size == 2 ? put16le(bytes, p.at, p.value) : put32le(bytes, p.at, p.value);
         expectRefused(bytes);
@@ -662,7 +664,7 @@ Bytes ourPicture(int width, int height) {
             state ^= state << 17;
             rows[bmpStride(width) * y + x] = static_cast<std::uint8_t>(state);
         }
-    return picture;
+    return {picture.begin(), picture.end()};
 }
 
 struct BoxCase {
