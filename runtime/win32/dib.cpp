@@ -1,17 +1,10 @@
 #include "runtime/win32/dib.h"
 
-#include <cstring>
-
 namespace moyuan::win32 {
 
-Dib makeDib(const Image& image) {
-    if (image.width <= 0 || image.height <= 0) return {};
-    BITMAPINFO bi = topDownInfo32(image.width, image.height);
-    void* bits = nullptr;
-    Dib dib;
-    dib.bitmap.reset(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!dib.bitmap || !bits) return {};
-    auto* out = static_cast<std::uint8_t*>(bits);
+namespace {
+
+void copyColours(const Image& image, std::uint8_t* out) {
     const std::size_t pixels = static_cast<std::size_t>(image.width) * image.height;
     const std::uint8_t* in = image.rgba.data();
     for (std::size_t i = 0; i < pixels; ++i, in += 4, out += 4) {
@@ -20,10 +13,34 @@ Dib makeDib(const Image& image) {
         out[2] = in[0];
         out[3] = 0;
     }
+}
+
+} // namespace
+
+Dib makeDib(const Image& image) {
+    if (image.width <= 0 || image.height <= 0) return {};
+    BITMAPINFO bi = topDownInfo32(image.width, image.height);
+    void* bits = nullptr;
+    Dib dib;
+    dib.bitmap.reset(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!dib.bitmap || !bits) return {};
+    dib.bits = static_cast<std::uint8_t*>(bits);
+    copyColours(image, dib.bits);
     GdiFlush();
     dib.width = image.width;
     dib.height = image.height;
     return dib;
+}
+
+void refillDib(Dib& dib, const Image& image) {
+    if (!dib || dib.width != image.width || dib.height != image.height || !dib.bits) {
+        dib = {};
+        dib = makeDib(image);
+        return;
+    }
+    // Whatever GDI still has queued on the bitmap is done before its pixels change.
+    GdiFlush();
+    copyColours(image, dib.bits);
 }
 
 } // namespace moyuan::win32

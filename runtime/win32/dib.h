@@ -1,4 +1,4 @@
-// A 32-bit top-down DIB section made once from a decoded picture, ready to be blitted.
+// A 32-bit top-down DIB section made from a decoded picture, ready to be blitted.
 #pragma once
 
 #include <windows.h>
@@ -12,6 +12,7 @@ struct Dib {
     UniqueBitmap bitmap;
     int width = 0;
     int height = 0;
+    std::uint8_t* bits = nullptr; // the section's pixels, rows from the top
     explicit operator bool() const { return static_cast<bool>(bitmap); }
 };
 
@@ -30,5 +31,9 @@ inline BITMAPINFO topDownInfo32(int width, int height) {
 
 // Copies the image's colours into a new DIB section; alpha is ignored (blend first).
 Dib makeDib(const Image& image);
+
+// The same into the DIB section that dib holds already when it has the image's size (a
+// control that shows one picture after another keeps one bitmap), else into a new one.
+void refillDib(Dib& dib, const Image& image);
 
 } // namespace moyuan::win32

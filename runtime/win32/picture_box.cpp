@@ -13,14 +13,18 @@ PictureBox::PictureBox(const ControlSpec& spec, HWND parent)
 }
 
 void PictureBox::setPicture(std::span<const std::uint8_t> bytes) {
-    picture_ = {};
     // A picture larger than the box is kept at the box's size, averaged down from the
-    // bytes in one pass: a screen-sized picture never becomes a screen-sized bitmap.
+    // bytes in one pass: a screen-sized picture never becomes a screen-sized bitmap. The box
+    // keeps its bitmap for the next picture of the same size (on every move of a drag).
     RECT client{0, 0, spec().place.width, spec().place.height};
     if (hwnd()) GetClientRect(hwnd(), &client);
+    // A bitmap larger than the box (a picture kept whole) goes before the next is decoded.
+    if (picture_.width > client.right || picture_.height > client.bottom) picture_ = {};
     if (auto image = decodePictureWithin(bytes, client.right, client.bottom, background_.r,
                                          background_.g, background_.b, [this] { return halftoneDisplay(); }))
-        picture_ = makeDib(*image);
+        refillDib(picture_, *image);
+    else
+        picture_ = {};
     // A box that is not shown is painted whole when it comes to be shown.
     if (hwnd() && IsWindowVisible(hwnd())) {
         InvalidateRect(hwnd(), nullptr, FALSE);

@@ -37,6 +37,7 @@ TEST(PictureMemory, WhatTheHeapRefusesIsNothingAndTheNewHandlerIsNotCalled) {
     handlerCalls = 0;
 
     EXPECT_FALSE(moyuan::tryAllocatePicture(kUnobtainable));
+    EXPECT_FALSE(moyuan::tryAllocatePictureBytes(kUnobtainable)) << "picture bytes, not zero-filled";
     EXPECT_EQ(handlerCalls, 0);
     EXPECT_EQ(std::get_new_handler(), &countingHandler) << "the handler is back in place";
 
@@ -56,6 +57,8 @@ TEST(PictureMemory, SizesBeyondTheAddressSpaceAreRefusedBeforeAnyRequest) {
     handlerCalls = 0;
     EXPECT_FALSE(moyuan::tryAllocatePicture(moyuan::kLargestObject + 1));
     EXPECT_FALSE(moyuan::tryAllocatePicture(UINT64_MAX));
+    EXPECT_FALSE(moyuan::tryAllocatePictureBytes(moyuan::kLargestObject + 1));
+    EXPECT_FALSE(moyuan::tryAllocatePictureBytes(UINT64_MAX));
     EXPECT_EQ(handlerCalls, 0);
 }
 
