@@ -165,12 +165,19 @@ int main(int argc, char** argv) {
 
     struct Selection {
         const char* name;
+        const char* key;
         int startX, startY, endX, endY;
     };
     const Selection selections[] = {
-        {"200 x 100", 100, 100, 300, 200},
-        {"nearly full", 1, 1, w - 2, h - 2},
+        {"200 x 100", "small", 100, 100, 300, 200},
+        {"nearly full", "full", 1, 1, w - 2, h - 2},
     };
+    struct Result {
+        const char* key;
+        double moveMs;
+        CopyLimit limit;
+    };
+    std::vector<Result> results;
     std::printf("screen %d x %d, whole-screen snapshot: median %.2f ms\n", w, h, snapshot);
     std::printf("%-12s %8s %6s %6s |", "selection", "move ms", "/snap", "MB");
     for (const char* name : kStepNames) std::printf(" %7s", name);
@@ -204,7 +211,12 @@ int main(int argc, char** argv) {
         for (int k = 0; k < kSteps; ++k) std::printf(" %6.1f%%", 100.0 * stepSums[k] / sum);
         std::printf(" | %7.2f %7.2f %6.1f %7.1f\n", limit.copyMs, limit.withAllocationMs,
                     move / limit.copyMs, move / limit.withAllocationMs);
+        results.push_back({s.key, move, limit});
     }
+    // One line a selection for tools/bench.sh, which takes the medians over sessions.
+    for (const Result& r : results)
+        std::printf("result %s move %.3f snapshot %.3f ratio %.4f copy %.3f alloc %.3f\n", r.key, r.moveMs, snapshot,
+                    r.moveMs / snapshot, r.limit.copyMs, r.limit.withAllocationMs);
     leaveCaptureMode(real, state);
     pumpMessages();
     return 0;

@@ -16,6 +16,7 @@ elseif(MOYUAN_FUZZ)
   add_executable(fuzz_picture_decode
     ${PROJECT_SOURCE_DIR}/tests/fuzz/fuzz_picture_decode.cpp
     ${PROJECT_SOURCE_DIR}/runtime/picture_decode.cpp
+    ${PROJECT_SOURCE_DIR}/runtime/picture_allocator.cpp
     ${PROJECT_SOURCE_DIR}/runtime/picture_memory.cpp
     ${PROJECT_SOURCE_DIR}/runtime/area_average.cpp
     ${PROJECT_SOURCE_DIR}/runtime/area_average_kernels.cpp

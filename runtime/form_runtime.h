@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/uninitialized_allocator.h"
+#include "runtime/picture_allocator.h"
 
 namespace moyuan {
 
@@ -19,7 +19,7 @@ using Text = std::string;
 // The whole image of an uncompressed 24-bit bottom-up BMP file; empty means "no picture".
 // Sizing one leaves the new bytes as they come, so a screen-sized picture is not zero-filled
 // before its rows are written: whoever sizes one writes every byte (makePictureBytes).
-using PictureBytes = std::vector<std::uint8_t, UninitializedAllocator<std::uint8_t>>;
+using PictureBytes = std::vector<std::uint8_t, PictureAllocator<std::uint8_t>>;
 
 // Numeric ids of windows and controls as the form gives them.
 using ControlId = std::uint32_t;

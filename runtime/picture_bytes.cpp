@@ -26,11 +26,11 @@ static_assert(pictureBytesSize(65535, 65535) == 54 + 196'608ull * 65535);
 static_assert(pictureBytesSize(std::numeric_limits<int>::max(), std::numeric_limits<int>::max()) ==
               54 + 6'442'450'944ull * 2'147'483'647ull);
 
-PictureBytes makePictureBytes(int width, int height) {
+PictureBytes makePictureBytes(int width, int height, std::shared_ptr<PictureMemory> memory) {
     if (width <= 0 || height <= 0) return {};
     const std::uint64_t total = pictureBytesSize(width, height);
     if (total > std::numeric_limits<std::uint32_t>::max()) return {};
-    auto buffer = tryAllocatePictureBytes(total); // not zero-filled
+    auto buffer = tryAllocatePictureBytes(total, std::move(memory)); // not zero-filled
     if (!buffer) return {};
     PictureBytes picture = std::move(*buffer);
     std::uint8_t* p = picture.data();

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "runtime/form_runtime.h"
@@ -30,7 +31,8 @@ constexpr std::uint64_t pictureBytesSize(int width, int height) {
 // are not zero-filled first); pictureRows() gives the row area. Gives the empty picture, without ending the program, when the width or height is
 // not positive, when the picture is larger than the file header's 32-bit size field or the
 // address space can hold, or when the memory cannot be had.
-PictureBytes makePictureBytes(int width, int height);
+// With a picture memory, the bytes go into its blocks (see PictureMemory).
+PictureBytes makePictureBytes(int width, int height, std::shared_ptr<PictureMemory> memory = nullptr);
 
 // The pixel rows of a picture made by makePictureBytes, bottom row first.
 std::span<std::uint8_t> pictureRows(PictureBytes& picture);

@@ -19,12 +19,12 @@ private:
 };
 
 // Without a new-handler a failed request throws instead of ending the program.
-template <typename Bytes>
-std::optional<Bytes> tryAllocate(std::uint64_t bytes) {
+template <typename Bytes, typename... Allocator>
+std::optional<Bytes> tryAllocate(std::uint64_t bytes, const Allocator&... allocator) {
     if (bytes > kLargestObject) return std::nullopt;
     const NewHandlerSetAside noHandler;
     try {
-        return Bytes(static_cast<std::size_t>(bytes));
+        return Bytes(static_cast<std::size_t>(bytes), allocator...);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
@@ -36,8 +36,8 @@ std::optional<std::vector<std::uint8_t>> tryAllocatePicture(std::uint64_t bytes)
     return tryAllocate<std::vector<std::uint8_t>>(bytes);
 }
 
-std::optional<PictureBytes> tryAllocatePictureBytes(std::uint64_t bytes) {
-    return tryAllocate<PictureBytes>(bytes);
+std::optional<PictureBytes> tryAllocatePictureBytes(std::uint64_t bytes, std::shared_ptr<PictureMemory> memory) {
+    return tryAllocate<PictureBytes>(bytes, PictureAllocator<std::uint8_t>(std::move(memory)));
 }
 
 } // namespace moyuan

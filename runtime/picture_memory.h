@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,7 +22,9 @@ inline constexpr std::uint64_t kLargestObject = static_cast<std::uint64_t>(PTRDI
 // gap).
 std::optional<std::vector<std::uint8_t>> tryAllocatePicture(std::uint64_t bytes);
 
-// The same for picture bytes, which are not zero-filled: the caller writes every byte.
-std::optional<PictureBytes> tryAllocatePictureBytes(std::uint64_t bytes);
+// The same for picture bytes, which are not zero-filled: the caller writes every byte. With a
+// picture memory, the block comes from there (see PictureMemory).
+std::optional<PictureBytes> tryAllocatePictureBytes(std::uint64_t bytes,
+                                                    std::shared_ptr<PictureMemory> memory = nullptr);
 
 } // namespace moyuan

@@ -166,7 +166,7 @@ std::optional<PictureBytes> DrawPanel::displayedPicture(const RECT& area) const 
     const int width = area.right - area.left, height = area.bottom - area.top;
     if (width <= 0 || height <= 0) return PictureBytes{};
 
-    PictureBytes picture = makePictureBytes(width, height);
+    PictureBytes picture = makePictureBytes(width, height, pictureMemory_);
     if (picture.empty()) return picture; // no memory for it: the empty picture
     std::uint8_t* rows = pictureRows(picture).data();
     const std::size_t stride = bmpStride(width);

@@ -3,9 +3,11 @@
 // repaint or clear.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "runtime/picture_allocator.h"
 #include "runtime/win32/base_window.h"
 #include "runtime/win32/control.h"
 #include "runtime/win32/dib.h"
@@ -44,6 +46,9 @@ private:
     bool showsWhole(HDC dc, const RECT& area) const;
 
     Dib picture_;
+    // Where the pictures of what the panel displays go: one after another, on every move of
+    // a drag, each into the block of the one before (see PictureMemory).
+    std::shared_ptr<PictureMemory> pictureMemory_ = std::make_shared<PictureMemory>();
     UniquePen pen_;
     UniqueBrush brush_;
     std::vector<RECT> figures_; // where figures were drawn since the last repaint there

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -38,6 +39,8 @@ TEST(PictureMemory, WhatTheHeapRefusesIsNothingAndTheNewHandlerIsNotCalled) {
 
     EXPECT_FALSE(moyuan::tryAllocatePicture(kUnobtainable));
     EXPECT_FALSE(moyuan::tryAllocatePictureBytes(kUnobtainable)) << "picture bytes, not zero-filled";
+    const auto memory = std::make_shared<moyuan::PictureMemory>();
+    EXPECT_FALSE(moyuan::tryAllocatePictureBytes(kUnobtainable, memory)) << "from a picture memory";
     EXPECT_EQ(handlerCalls, 0);
     EXPECT_EQ(std::get_new_handler(), &countingHandler) << "the handler is back in place";
 
