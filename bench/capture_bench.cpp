@@ -50,8 +50,8 @@ double medianMs(int rounds, const std::function<void(int)>& work) {
 }
 
 // The steps of a move, as the handler calls them; then the messages handled after it
-// (painting, and handing the drawn pixels to the display), and the rest (the handler's own
-// work, releasing the previous picture).
+// (painting, and handing the drawn pixels to the display, until the display has them), and
+// the rest (the handler's own work, releasing the previous picture).
 enum Step { kClear, kRectangle, kMarker, kPicture, kPreview, kMessages, kRest, kSteps };
 constexpr const char* kStepNames[kSteps] = {"clear", "rect", "marker", "picture", "preview", "msgs", "rest"};
 
@@ -114,6 +114,17 @@ private:
     }
     FormRuntime& real_;
 };
+
+// Waits until the display has taken in everything drawn so far: one pixel read back from the
+// screen, which the display serves only after the requests before it. Under Wine the drawn
+// pixels go to the X server when the queue is found empty; on one CPU its work would
+// otherwise be counted in whichever step of a later move it happened to run during.
+void waitForDisplay() {
+    if (HDC screen = GetDC(nullptr)) {
+        GetPixel(screen, 0, 0);
+        ReleaseDC(nullptr, screen);
+    }
+}
 
 // The least a move must do: copy the selected pixels once out of a frozen screen of 32-bit
 // pixels. Measured as a plain copy of each selected row into a picture that exists already,
@@ -195,6 +206,7 @@ int main(int argc, char** argv) {
             previewSelection(runtime, state, {s.endX - (i % 2), s.endY - (i % 2), 0});
             const auto handled = Clock::now();
             pumpMessages();
+            waitForDisplay();
             runtime.ms[kMessages] = msSince(handled);
             const double total = msSince(start);
             totals.push_back(total);
