@@ -29,6 +29,17 @@ __attribute__((target("ssse3"))) void packSsse3(const std::uint8_t* in, std::uin
     packBgrxAsBgrPlain(in, out, count - i);
 }
 
+// Four pixels a step: one byte shuffle swaps red and blue and drops alpha to 0.
+__attribute__((target("ssse3"))) void rgbaToBgr0Ssse3(const std::uint8_t* in, std::uint8_t* out,
+                                                      std::size_t count) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 6, 5, 4, -1, 10, 9, 8, -1, 14, 13, 12, -1);
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4, in += 16, out += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), order));
+    rgbaToBgr0Plain(in, out, count - i);
+}
+
 bool hasSsse3() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("ssse3");
@@ -68,6 +79,26 @@ void packBgrxAsBgr(const std::uint8_t* in, std::uint8_t* out, int count) {
     }
 #endif
     packBgrxAsBgrPlain(in, out, count);
+}
+
+void rgbaToBgr0Plain(const std::uint8_t* in, std::uint8_t* out, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i, in += 4, out += 4) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+        out[3] = 0;
+    }
+}
+
+void rgbaToBgr0(const std::uint8_t* in, std::uint8_t* out, std::size_t count) {
+#ifdef MOYUAN_X86_PACKING
+    static const bool ssse3 = hasSsse3();
+    if (ssse3) {
+        rgbaToBgr0Ssse3(in, out, count);
+        return;
+    }
+#endif
+    rgbaToBgr0Plain(in, out, count);
 }
 
 } // namespace moyuan

@@ -1,7 +1,9 @@
-// Rows of 32-bit pixels (blue, green, red, unused: a 32-bit DIB's order) packed into rows of
-// 24-bit ones (blue, green, red: the order of picture bytes). Platform-neutral.
+// Pixels from one byte order to another: rows of 32-bit pixels (blue, green, red, unused: a
+// 32-bit DIB's order) packed into rows of 24-bit ones (blue, green, red: the order of picture
+// bytes), and decoded pixels put in a DIB's order. Platform-neutral.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace moyuan {
@@ -12,5 +14,12 @@ void packBgrxAsBgr(const std::uint8_t* in, std::uint8_t* out, int count);
 
 // The same in plain integer code: two pixels a 64-bit word.
 void packBgrxAsBgrPlain(const std::uint8_t* in, std::uint8_t* out, int count);
+
+// Pixels of red, green, blue, alpha (a decoded picture's order) to blue, green, red, 0 (a
+// 32-bit DIB's order), count of them. On x86 processors with SSSE3, four pixels a step.
+void rgbaToBgr0(const std::uint8_t* in, std::uint8_t* out, std::size_t count);
+
+// The same a byte at a time.
+void rgbaToBgr0Plain(const std::uint8_t* in, std::uint8_t* out, std::size_t count);
 
 } // namespace moyuan

@@ -50,6 +50,34 @@ void CoveredControls::update(const MainWindow& window) {
     }
 }
 
+void CoveredControls::updateAfterMove(const MainWindow& window, HWND moved) {
+    const Control* control = window.findControl(moved);
+    if (!window.hwnd() || !control || ownVisibleFlag(moved)) {
+        update(window);
+        return;
+    }
+    // The panels above it, the topmost first, then the control itself.
+    std::vector<StackedControl> stacked;
+    std::vector<HWND> handles;
+    for (HWND above = GetWindow(moved, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
+        const Control* other = window.findControl(above);
+        if (!other || other->kind() != ControlKind::DrawPanel) continue;
+        stacked.insert(stacked.begin(), {other->id(), other->kind(), ownVisibleFlag(above), outerBounds(above)});
+        handles.insert(handles.begin(), above);
+    }
+    stacked.push_back({control->id(), control->kind(), false, outerBounds(moved)});
+    const std::vector<CoveredControl> covered = controlsUnderPanels(stacked);
+    const auto entry = std::find_if(covered.begin(), covered.end(),
+                                    [&](const CoveredControl& c) { return c.control == control->id(); });
+    if (entry == covered.end()) {
+        if (covers(moved)) uncover(moved, window.hwnd());
+        return;
+    }
+    if (covers(moved)) return;
+    for (std::size_t i = 0; i < stacked.size(); ++i)
+        if (stacked[i].id == entry->panel) cover(moved, handles[i]);
+}
+
 bool CoveredControls::covers(HWND control) const {
     return std::find(disabled_.begin(), disabled_.end(), control) != disabled_.end();
 }

@@ -14,9 +14,13 @@ class MainWindow;
 
 class CoveredControls {
 public:
-    // Looks at the window's controls again; called after a control moved, was resized,
-    // shown or hidden.
+    // Looks at the window's controls again; called after a control was shown or hidden.
     void update(const MainWindow& window);
+    // The same after the control moved or was resized. A control that is not shown covers
+    // nothing wherever it lies: then only the panels above it are looked at, for whether it
+    // is covered itself (the hidden marker moves four times on every move of a drag, and each
+    // look at a window's neighbour asks the window manager).
+    void updateAfterMove(const MainWindow& window, HWND moved);
     // Whether this keeps the control out of reach now.
     bool covers(HWND control) const;
     // Whether this keeps any control out of reach now.

@@ -1,18 +1,13 @@
 #include "runtime/win32/dib.h"
 
+#include "runtime/pixel_packing.h"
+
 namespace moyuan::win32 {
 
 namespace {
 
 void copyColours(const Image& image, std::uint8_t* out) {
-    const std::size_t pixels = static_cast<std::size_t>(image.width) * image.height;
-    const std::uint8_t* in = image.rgba.data();
-    for (std::size_t i = 0; i < pixels; ++i, in += 4, out += 4) {
-        out[0] = in[2];
-        out[1] = in[1];
-        out[2] = in[0];
-        out[3] = 0;
-    }
+    rgbaToBgr0(image.rgba.data(), out, static_cast<std::size_t>(image.width) * image.height);
 }
 
 } // namespace

@@ -219,8 +219,8 @@ void Win32FormRuntime::setProperty(ControlId id, Property property, std::int32_t
     } else if (property == Property::Border && id == kMainWindowAsControl) {
         window_->setBorder(value);
     }
-    if (id != kMainWindowAsControl && (isEdge(property) || property == Property::Visible))
-        covered_.update(*window_);
+    if (id != kMainWindowAsControl && isEdge(property)) covered_.updateAfterMove(*window_, hwnd);
+    else if (id != kMainWindowAsControl && property == Property::Visible) covered_.update(*window_);
 }
 
 std::int32_t Win32FormRuntime::property(ControlId id, Property property) {

@@ -33,5 +33,30 @@ TEST(PixelPacking, KeepsBlueGreenRedOfEachPixelAndWritesNothingElse) {
                 }
 }
 
+// Every count up to a few steps of four pixels: red and blue trade places, alpha becomes 0,
+// and nothing around the pixels changes.
+TEST(PixelPacking, PutsDecodedPixelsInTheOrderOfADib) {
+    const std::pair<const char*, void (*)(const std::uint8_t*, std::uint8_t*, std::size_t)> converters[] = {
+        {"fastest", rgbaToBgr0}, {"plain", rgbaToBgr0Plain}};
+    constexpr std::size_t kMost = 23;
+    std::vector<std::uint8_t> in(kMost * 4);
+    for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<std::uint8_t>(i * 53 + 7);
+    for (const auto& [name, convert] : converters)
+        for (std::size_t count = 0; count <= kMost; ++count) {
+            SCOPED_TRACE(testing::Message() << name << ": " << count << " pixels");
+            std::vector<std::uint8_t> out(kMost * 4 + 8, 0xEE);
+            convert(in.data(), out.data() + 4, count);
+            for (std::size_t p = 0; p < count; ++p) {
+                const std::uint8_t* pixel = out.data() + 4 + p * 4;
+                ASSERT_EQ(pixel[0], in[p * 4 + 2]) << "blue of pixel " << p;
+                ASSERT_EQ(pixel[1], in[p * 4 + 1]) << "green of pixel " << p;
+                ASSERT_EQ(pixel[2], in[p * 4]) << "red of pixel " << p;
+                ASSERT_EQ(pixel[3], 0) << "fourth byte of pixel " << p;
+            }
+            for (std::size_t i = 0; i < 4; ++i) ASSERT_EQ(out[i], 0xEE) << "written before";
+            for (std::size_t i = 4 + count * 4; i < out.size(); ++i) ASSERT_EQ(out[i], 0xEE) << "written after";
+        }
+}
+
 } // namespace
 } // namespace moyuan

@@ -236,5 +236,37 @@ TEST_F(MainWindowTest, CaptureModeTakesTheButtonsOutOfReachAndGivesTheFocusBack)
     EXPECT_EQ(windowBounds(*runtime_), start);
 }
 
+TEST_F(MainWindowTest, AHiddenControlComesWithinReachAndGoesOutOfItAsItMovesOutFromUnderAPanelAndBack) {
+    // The capture surface over the window, as in capture mode; "保存" hidden under it.
+    runtime_->setProperty(画板1, Property::Width, 600);
+    runtime_->setProperty(画板1, Property::Height, 300);
+    runtime_->setProperty(按钮3, Property::Visible, 0);
+    ASSERT_FALSE(IsWindowEnabled(control(按钮3))) << "a hidden control under the panel is out of reach too";
+
+    runtime_->setProperty(按钮3, Property::Left, 700);
+    EXPECT_TRUE(IsWindowEnabled(control(按钮3))) << "moved beyond the panel's right edge";
+    runtime_->setProperty(按钮3, Property::Top, 120);
+    runtime_->setProperty(按钮3, Property::Left, 464);
+    EXPECT_FALSE(IsWindowEnabled(control(按钮3))) << "back under the panel";
+    runtime_->setProperty(按钮3, Property::Height, 400);
+    EXPECT_TRUE(IsWindowEnabled(control(按钮3))) << "grown beyond the panel's bottom edge";
+
+    // The hidden marker lies above the panel: wherever it goes, nothing covers it, and it
+    // covers nothing.
+    for (const Bounds& b : {Bounds{101, 101, 198, 98}, Bounds{0, 0, 600, 300}, Bounds{460, 20, 100, 200}}) {
+        runtime_->setProperty(画板2, Property::Left, b.left);
+        runtime_->setProperty(画板2, Property::Top, b.top);
+        runtime_->setProperty(画板2, Property::Width, b.width);
+        runtime_->setProperty(画板2, Property::Height, b.height);
+        EXPECT_TRUE(IsWindowEnabled(control(画板2)));
+        EXPECT_FALSE(IsWindowEnabled(control(按钮1)));
+        EXPECT_FALSE(IsWindowEnabled(control(按钮2)));
+    }
+
+    // The panel gone, every button is within reach again.
+    runtime_->setProperty(画板1, Property::Width, 0);
+    for (const ControlId button : {按钮1, 按钮2, 按钮3}) EXPECT_TRUE(IsWindowEnabled(control(button)));
+}
+
 } // namespace
 } // namespace moyuan
