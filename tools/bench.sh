@@ -4,7 +4,7 @@
 # picture box's preview with the way it used to be drawn (both renderings of each compared
 # picture are left in build/bench-<size>/preview/).
 #
-#   tools/bench.sh [moves] [sessions]    40 moves and 3 sessions a screen unless given
+#   tools/bench.sh [moves] [sessions]    40 moves and 5 sessions a screen unless given
 #   MOYUAN_BENCH_SIZES="1920x1080"       only these screens
 #   MOYUAN_BENCH_CPU=1                   the CPU that the sessions run on (0 unless given)
 #
@@ -19,7 +19,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 MOYUAN_PRESETS=win64 tools/build-all.sh
 moves=${1:-40}
-sessions=${2:-3}
+sessions=${2:-5}
 cpu=${MOYUAN_BENCH_CPU:-0}
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg); $sessions sessions a screen, each on CPU $cpu"
 for size in ${MOYUAN_BENCH_SIZES:-1920x1080 3840x2160}; do
