@@ -13,8 +13,7 @@ constexpr std::size_t kSpareSums = 4;
 
 AreaAverage::AreaAverage(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight,
                          PixelLayout layout, Kernels kernels)
-    : sourceWidth_(sourceWidth), sourceHeight_(sourceHeight), targetWidth_(targetWidth),
-      targetHeight_(targetHeight), layout_(layout),
+    : sourceHeight_(sourceHeight), targetWidth_(targetWidth), targetHeight_(targetHeight),
       rowBytes_(static_cast<std::size_t>(sourceWidth) * layout.bytesPerPixel),
       // A target row is H / h source rows high, so it meets at most that many plus two.
       rowsInUse_((sourceHeight - 1) / targetHeight + 2), sums_(rowBytes_ + kSpareSums),

@@ -45,8 +45,7 @@ public:
     Image reduce(RowSource rowAt);
 
 private:
-    int sourceWidth_, sourceHeight_, targetWidth_, targetHeight_;
-    PixelLayout layout_;
+    int sourceHeight_, targetWidth_, targetHeight_;
     std::size_t rowBytes_;
     int rowsInUse_;
     area_average::ColumnPlan columns_;
