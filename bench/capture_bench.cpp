@@ -166,6 +166,7 @@ int main(int argc, char** argv) {
     real.startRuntime(mainForm(state));
     real.loadStartWindow(kMainWindowId);
     pumpMessages();
+    waitForDisplay();
     TimedRuntime runtime(real);
 
     gdi::snapshotScreen(); // warm-up
@@ -173,6 +174,7 @@ int main(int argc, char** argv) {
 
     enterCaptureMode(real, state);
     pumpMessages();
+    waitForDisplay();
 
     struct Selection {
         const char* name;
@@ -197,6 +199,7 @@ int main(int argc, char** argv) {
         startDrag(state, {s.startX, s.startY, 0});
         previewSelection(runtime, state, {s.endX, s.endY, 0});
         pumpMessages();
+        waitForDisplay();
         // The pointer wobbles by one pixel, as it does in a real drag.
         std::vector<double> totals;
         std::array<double, kSteps> stepSums{};
