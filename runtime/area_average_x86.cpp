@@ -1,6 +1,6 @@
 // The area average's kernels in SSE2 and SSE4.1, for x86 processors that have them (the
-// caller asks the processor first). Sixteen bytes of four source rows, or one target pixel,
-// a step.
+// caller asks the processor first): a target row's source rows summed sixteen bytes a step,
+// and its pixels made four a step.
 #include "runtime/area_average_kernels.h"
 
 #ifdef MOYUAN_X86_KERNELS
