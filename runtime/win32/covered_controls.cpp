@@ -17,37 +17,30 @@ bool holdsFocus(HWND control) {
 
 } // namespace
 
+// Controls as they lie now, with their windows, in stacking order, the topmost first.
+struct CoveredControls::Stack {
+    std::vector<StackedControl> controls;
+    std::vector<HWND> handles;
+
+    void add(const Control& control, HWND hwnd, bool onTop = false) {
+        const StackedControl stacked{control.id(), control.kind(), ownVisibleFlag(hwnd), outerBounds(hwnd)};
+        controls.insert(onTop ? controls.begin() : controls.end(), stacked);
+        handles.insert(onTop ? handles.begin() : handles.end(), hwnd);
+    }
+    HWND handleOf(ControlId id) const {
+        for (std::size_t i = 0; i < controls.size(); ++i)
+            if (controls[i].id == id) return handles[i];
+        return nullptr;
+    }
+};
+
 void CoveredControls::update(const MainWindow& window) {
     const HWND main = window.hwnd();
     if (!main) return;
-
-    // The controls as they lie now, in stacking order, the topmost first.
-    std::vector<StackedControl> stacked;
-    std::vector<HWND> handles;
-    for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        const Control* control = window.findControl(child);
-        if (!control) continue;
-        stacked.push_back({control->id(), control->kind(), ownVisibleFlag(child), outerBounds(child)});
-        handles.push_back(child);
-    }
-    const auto handleOf = [&](ControlId id) -> HWND {
-        for (std::size_t i = 0; i < stacked.size(); ++i)
-            if (stacked[i].id == id) return handles[i];
-        return nullptr;
-    };
-
-    const std::vector<CoveredControl> covered = controlsUnderPanels(stacked);
-    // Uncovered first, so that a focus handed back lands on a control that is enabled.
-    for (const HWND control : std::vector<HWND>(disabled_)) {
-        const bool stillCovered = std::any_of(covered.begin(), covered.end(), [&](const CoveredControl& c) {
-            return handleOf(c.control) == control;
-        });
-        if (!stillCovered) uncover(control, main);
-    }
-    for (const CoveredControl& c : covered) {
-        const HWND control = handleOf(c.control);
-        if (control && !covers(control)) cover(control, handleOf(c.panel));
-    }
+    Stack stack;
+    for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (const Control* control = window.findControl(child)) stack.add(*control, child);
+    apply(stack, main, nullptr);
 }
 
 void CoveredControls::updateAfterMove(const MainWindow& window, HWND moved) {
@@ -56,26 +49,31 @@ void CoveredControls::updateAfterMove(const MainWindow& window, HWND moved) {
         update(window);
         return;
     }
-    // The panels above it, the topmost first, then the control itself.
-    std::vector<StackedControl> stacked;
-    std::vector<HWND> handles;
+    // The panels above it, then the control itself.
+    Stack stack;
     for (HWND above = GetWindow(moved, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
         const Control* other = window.findControl(above);
-        if (!other || other->kind() != ControlKind::DrawPanel) continue;
-        stacked.insert(stacked.begin(), {other->id(), other->kind(), ownVisibleFlag(above), outerBounds(above)});
-        handles.insert(handles.begin(), above);
+        if (other && other->kind() == ControlKind::DrawPanel) stack.add(*other, above, true);
     }
-    stacked.push_back({control->id(), control->kind(), false, outerBounds(moved)});
-    const std::vector<CoveredControl> covered = controlsUnderPanels(stacked);
-    const auto entry = std::find_if(covered.begin(), covered.end(),
-                                    [&](const CoveredControl& c) { return c.control == control->id(); });
-    if (entry == covered.end()) {
-        if (covers(moved)) uncover(moved, window.hwnd());
-        return;
+    stack.add(*control, moved);
+    apply(stack, window.hwnd(), moved);
+}
+
+void CoveredControls::apply(const Stack& stack, HWND mainWindow, HWND only) {
+    const std::vector<CoveredControl> covered = controlsUnderPanels(stack.controls);
+    const auto concerned = [only](HWND control) { return !only || control == only; };
+    // Uncovered first, so that a focus handed back lands on a control that is enabled.
+    for (const HWND control : std::vector<HWND>(disabled_)) {
+        if (!concerned(control)) continue;
+        const bool stillCovered = std::any_of(covered.begin(), covered.end(), [&](const CoveredControl& c) {
+            return stack.handleOf(c.control) == control;
+        });
+        if (!stillCovered) uncover(control, mainWindow);
     }
-    if (covers(moved)) return;
-    for (std::size_t i = 0; i < stacked.size(); ++i)
-        if (stacked[i].id == entry->panel) cover(moved, handles[i]);
+    for (const CoveredControl& c : covered) {
+        const HWND control = stack.handleOf(c.control);
+        if (control && concerned(control) && !covers(control)) cover(control, stack.handleOf(c.panel));
+    }
 }
 
 bool CoveredControls::covers(HWND control) const {

@@ -27,6 +27,9 @@ public:
     bool coversAny() const { return !disabled_.empty(); }
 
 private:
+    struct Stack;
+    // Covers and uncovers as the controls of the stack lie now: all of them, or only `only`.
+    void apply(const Stack& stack, HWND mainWindow, HWND only);
     void cover(HWND control, HWND panel);
     void uncover(HWND control, HWND mainWindow);
 
