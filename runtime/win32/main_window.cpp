@@ -59,7 +59,10 @@ MainWindow::MainWindow(const WindowSpec& spec, const Bounds& outer) : spec_(spec
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void MainWindow::addControl(std::unique_ptr<Control> control) { controls_.push_back(std::move(control)); }
+void MainWindow::addControl(std::unique_ptr<Control> control) {
+    if (auto* balloon = dynamic_cast<Balloon*>(control.get())) balloons_.push_back(balloon);
+    controls_.push_back(std::move(control));
+}
 
 Control* MainWindow::findControl(ControlId id) const {
     for (const auto& c : controls_)
@@ -107,8 +110,7 @@ LRESULT MainWindow::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_ACTIVATEAPP:
         if (!wp) {
-            for (const auto& c : controls_)
-                if (auto* balloon = dynamic_cast<Balloon*>(c.get())) balloon->programDeactivated();
+            for (Balloon* balloon : balloons_) balloon->programDeactivated();
         }
         break;
     case WM_GETMINMAXINFO: {

@@ -12,6 +12,8 @@
 
 namespace moyuan::win32 {
 
+class Balloon;
+
 class MainWindow final : public BaseWindow<MainWindow> {
 public:
     // Creates the window hidden, at the given outer rectangle.
@@ -21,6 +23,8 @@ public:
 
     void addControl(std::unique_ptr<Control> control);
     const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
+    // The balloon controls among them, which watch the user's input for their notices.
+    const std::vector<Balloon*>& balloons() const { return balloons_; }
     Control* findControl(ControlId id) const;
     Control* findControl(HWND hwnd) const;
 
@@ -47,6 +51,7 @@ private:
     UniqueBrush background_;
     UniqueIcon bigIcon_, smallIcon_;
     std::vector<std::unique_ptr<Control>> controls_;
+    std::vector<Balloon*> balloons_;
     std::function<void()> gone_;
 };
 

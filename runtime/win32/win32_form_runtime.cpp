@@ -141,8 +141,7 @@ void Win32FormRuntime::runMessageLoop() {
 
 void Win32FormRuntime::observe(const MSG& msg) const {
     if (!window_) return;
-    for (const auto& c : window_->controls())
-        if (auto* balloon = dynamic_cast<Balloon*>(c.get())) balloon->observe(msg);
+    for (Balloon* balloon : window_->balloons()) balloon->observe(msg);
 }
 
 bool Win32FormRuntime::belongsToMainWindow(HWND hwnd) const {
@@ -279,11 +278,10 @@ void Win32FormRuntime::waitUntilNoticesGone() const {
     // A notice hidden a moment ago (at the click that asked for this snapshot, say) may still
     // show where the windows beneath it have not repainted yet.
     if (!window_) return;
-    for (const auto& c : window_->controls())
-        if (auto* balloon = dynamic_cast<Balloon*>(c.get())) {
-            const unsigned waited = balloon->waitUntilNoticeGone();
-            if (waited > 0) testLog("screen waited " + std::to_string(waited) + " ms for a notice to go");
-        }
+    for (Balloon* balloon : window_->balloons()) {
+        const unsigned waited = balloon->waitUntilNoticeGone();
+        if (waited > 0) testLog("screen waited " + std::to_string(waited) + " ms for a notice to go");
+    }
 }
 
 std::optional<PictureBytes> Win32FormRuntime::displayedByPanel(HWND hwnd) const {
