@@ -12,7 +12,7 @@ struct Dib {
     UniqueBitmap bitmap;
     int width = 0;
     int height = 0;
-    std::uint8_t* bits = nullptr; // the section's pixels, rows from the top
+    std::uint8_t* bits = nullptr; // the section's pixels, rows from the top, 4 x width bytes each
     explicit operator bool() const { return static_cast<bool>(bitmap); }
 };
 

@@ -159,10 +159,7 @@ std::optional<PictureBytes> DrawPanel::displayedPicture(const RECT& area) const 
         const int displayBits = paintedBits_ ? paintedBits_ : GetDeviceCaps(dc.get(), BITSPIXEL);
         if (displayBits < 24) return std::nullopt;
     }
-    DIBSECTION section{};
-    if (GetObjectW(picture_.bitmap.get(), sizeof section, &section) != sizeof section ||
-        !section.dsBm.bmBits)
-        return std::nullopt;
+    if (!picture_.bits) return std::nullopt;
     const int width = area.right - area.left, height = area.bottom - area.top;
     if (width <= 0 || height <= 0) return PictureBytes{};
 
@@ -170,9 +167,9 @@ std::optional<PictureBytes> DrawPanel::displayedPicture(const RECT& area) const 
     if (picture.empty()) return picture; // no memory for it: the empty picture
     std::uint8_t* rows = pictureRows(picture).data();
     const std::size_t stride = bmpStride(width);
-    const auto* source = static_cast<const std::uint8_t*>(section.dsBm.bmBits);
-    const std::size_t sourceStride = static_cast<std::size_t>(section.dsBm.bmWidthBytes);
     const int w = picture_.width, h = picture_.height;
+    const std::uint8_t* source = picture_.bits;
+    const std::size_t sourceStride = static_cast<std::size_t>(w) * 4;
     for (int row = 0; row < height; ++row) {
         // Rows bottom-up; the bitmap is top-down, 4 bytes a pixel, tiled without end.
         const int y = area.bottom - 1 - row;
