@@ -21,6 +21,14 @@ constexpr std::uint64_t bmpStride(int width) {
     return ((24 * static_cast<std::uint64_t>(width) + 31) / 32) * 4;
 }
 
+// Little-endian header fields, as BMP files store them.
+inline std::uint32_t readLe16(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8;
+}
+inline std::uint32_t readLe32(const std::uint8_t* p) {
+    return readLe16(p) | readLe16(p + 2) << 16;
+}
+
 // The length of the whole picture: 54 + stride x H.
 constexpr std::uint64_t pictureBytesSize(int width, int height) {
     return kBmpPixelOffset + bmpStride(width) * static_cast<std::uint64_t>(height);
@@ -28,9 +36,10 @@ constexpr std::uint64_t pictureBytesSize(int width, int height) {
 
 // Allocates the final buffer once with both headers filled in and each row's padding zeroed,
 // ready for a reader to write the pixels straight behind the header, every one of them (they
-// are not zero-filled first); pictureRows() gives the row area. Gives the empty picture, without ending the program, when the width or height is
-// not positive, when the picture is larger than the file header's 32-bit size field or the
-// address space can hold, or when the memory cannot be had.
+// are not zero-filled first); pictureRows() gives the row area. Gives the empty picture,
+// without ending the program, when the width or height is not positive, when the picture is
+// larger than the file header's 32-bit size field or the address space can hold, or when the
+// memory cannot be had.
 // With a picture memory, the bytes go into its blocks (see PictureMemory).
 PictureBytes makePictureBytes(int width, int height, std::shared_ptr<PictureMemory> memory = nullptr);
 

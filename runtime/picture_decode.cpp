@@ -10,6 +10,7 @@
 #include <png.h>
 
 #include "runtime/area_average.h"
+#include "runtime/picture_bytes.h"
 #include "runtime/picture_memory.h"
 
 namespace moyuan {
@@ -17,15 +18,6 @@ namespace moyuan {
 namespace {
 
 // --- Little-endian fields ---------------------------------------------------------------
-
-std::uint32_t le16(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8;
-}
-
-std::uint32_t le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 std::int64_t signed32(std::uint32_t v) {
     return v <= 0x7FFFFFFFu ? static_cast<std::int64_t>(v)
@@ -78,20 +70,20 @@ std::optional<BmpRows> readBmpRows(std::span<const std::uint8_t> bytes) {
     // The file header and the info header's own size field.
     if (bytes.size() < kFileHeaderSize + 4) return std::nullopt;
     const std::uint8_t* file = bytes.data();
-    const std::uint64_t pixelOffset = le32(file + 10);
+    const std::uint64_t pixelOffset = readLe32(file + 10);
     const std::uint8_t* info = file + kFileHeaderSize;
-    const std::uint64_t infoSize = le32(info);
+    const std::uint64_t infoSize = readLe32(info);
 
     // The 12-byte core header of old OS/2 pictures is not read; anything from the 40-byte
     // header up (the 52, 56, 108 and 124-byte versions) starts with the same fields.
     if (infoSize < kInfoHeaderSize) return std::nullopt;
     if (kFileHeaderSize + infoSize > bytes.size()) return std::nullopt;
 
-    const std::int64_t width = signed32(le32(info + 4));
-    const std::int64_t signedHeight = signed32(le32(info + 8));
-    const std::uint32_t planes = le16(info + 12);
-    const std::uint32_t bitsPerPixel = le16(info + 14);
-    const std::uint32_t compression = le32(info + 16);
+    const std::int64_t width = signed32(readLe32(info + 4));
+    const std::int64_t signedHeight = signed32(readLe32(info + 8));
+    const std::uint32_t planes = readLe16(info + 12);
+    const std::uint32_t bitsPerPixel = readLe16(info + 14);
+    const std::uint32_t compression = readLe32(info + 16);
 
     if (planes != 1) return std::nullopt;
     if (bitsPerPixel != 24 && bitsPerPixel != 32) return std::nullopt;
@@ -111,11 +103,11 @@ std::optional<BmpRows> readBmpRows(std::span<const std::uint8_t> bytes) {
         if (bitsPerPixel != 32) return std::nullopt;
         const std::uint64_t masksEnd = kFileHeaderSize + kInfoHeaderSize + 12;
         if (masksEnd > bytes.size()) return std::nullopt;
-        if (le32(info + 40) != 0x00FF0000u || le32(info + 44) != 0x0000FF00u ||
-            le32(info + 48) != 0x000000FFu)
+        if (readLe32(info + 40) != 0x00FF0000u || readLe32(info + 44) != 0x0000FF00u ||
+            readLe32(info + 48) != 0x000000FFu)
             return std::nullopt;
         if (infoSize >= 56) {
-            const std::uint32_t alphaMask = le32(info + 52);
+            const std::uint32_t alphaMask = readLe32(info + 52);
             if (alphaMask != 0 && alphaMask != 0xFF000000u) return std::nullopt;
             useAlpha = alphaMask == 0xFF000000u;
         }

@@ -47,8 +47,9 @@ protected:
     }
 
     // The window of a control with a class of its own: registers the class once (with the
-    // arrow as its cursor and the given class style) and creates a child without title, hidden and clipped by its
-    // siblings, at the place the form gives and with the control's id.
+    // arrow as its cursor and the given class style) and creates a child without title,
+    // hidden and clipped by its siblings, at the place the form gives and with the control's
+    // id.
     HWND createChild(const wchar_t* className, const ControlSpec& spec, HWND parent,
                      UINT classStyle = 0) {
         registerClass(className, LoadCursorW(nullptr, IDC_ARROW), nullptr, classStyle);
