@@ -85,8 +85,7 @@ void FakeFormRuntime::mouse(ControlId control, EventCode code, int x, int y, int
 
 void FakeFormRuntime::pressCtrlC() {
     // While controls lie under a drawing panel, the keys reach nothing but Esc.
-    for (const ControlId id : stacking_)
-        if (covered(id)) return;
+    if (!controlsUnderPanels().empty()) return;
     raise(kMainWindowAsControl, EventCode::Copy, {0, 0, kKeyCtrl});
 }
 
@@ -137,13 +136,17 @@ const WindowForm* FakeFormRuntime::loadedForm() const {
     return form_ && windowLoaded() ? form_->find(loadedWindowId_) : nullptr;
 }
 
-bool FakeFormRuntime::covered(ControlId control) const {
+std::vector<CoveredControl> FakeFormRuntime::controlsUnderPanels() const {
     std::vector<StackedControl> stacked;
     for (const ControlId id : stacking_) {
         const Record& record = records_.at(id);
         stacked.push_back({id, record.kind, record.visible, record.place});
     }
-    const std::vector<CoveredControl> under = controlsUnderPanels(stacked);
+    return moyuan::controlsUnderPanels(stacked);
+}
+
+bool FakeFormRuntime::covered(ControlId control) const {
+    const std::vector<CoveredControl> under = controlsUnderPanels();
     return std::any_of(under.begin(), under.end(),
                        [control](const CoveredControl& c) { return c.control == control; });
 }

@@ -43,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/control_cover.h"
 #include "runtime/exit_list.h"
 #include "runtime/form_definition.h"
 #include "runtime/form_runtime.h"
@@ -188,6 +189,8 @@ private:
     const WindowForm* loadedForm() const;
     // Whether a control lies wholly under a visible drawing panel above it.
     bool covered(ControlId control) const;
+    // The controls that lie wholly under a visible drawing panel above them, as they lie now.
+    std::vector<CoveredControl> controlsUnderPanels() const;
     void raise(ControlId control, EventCode code, const MouseArgs& args);
     std::filesystem::path resolve(const Text& fileName) const;
     // What is displayed in the given area of the screen; black beyond the screen's edges.
