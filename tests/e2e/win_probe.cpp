@@ -9,7 +9,7 @@
 #include <cwchar>
 #include <string>
 
-#include "tests/win/patient_clipboard.h"
+#include "tests/win/test_clipboard.h"
 
 namespace {
 
@@ -55,22 +55,14 @@ int readClipboard(const wchar_t* dibFile) {
     wchar_t ownerClass[128] = L"none";
     if (HWND owner = GetClipboardOwner()) GetClassNameW(owner, ownerClass, 128);
     std::printf("owner %s\n", utf8(ownerClass).c_str());
-    if (HANDLE text = GetClipboardData(CF_UNICODETEXT)) {
-        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(text))) {
-            std::printf("text %s\n", utf8(chars).c_str());
-            GlobalUnlock(text);
+    if (const auto text = moyuan::testing_support::clipboardText())
+        std::printf("text %s\n", utf8(text->c_str()).c_str());
+    if (const auto dib = moyuan::testing_support::clipboardBytes(CF_DIB)) {
+        if (FILE* f = _wfopen(dibFile, L"wb")) {
+            std::fwrite(dib->data(), 1, dib->size(), f);
+            std::fclose(f);
         }
-    }
-    if (HANDLE dib = GetClipboardData(CF_DIB)) {
-        const SIZE_T size = GlobalSize(dib);
-        if (const void* bytes = GlobalLock(dib)) {
-            if (FILE* f = _wfopen(dibFile, L"wb")) {
-                std::fwrite(bytes, 1, size, f);
-                std::fclose(f);
-            }
-            GlobalUnlock(dib);
-        }
-        std::printf("dib %llu\n", static_cast<unsigned long long>(size));
+        std::printf("dib %llu\n", static_cast<unsigned long long>(dib->size()));
     }
     std::fflush(stdout);
     return 0;
@@ -78,24 +70,7 @@ int readClipboard(const wchar_t* dibFile) {
 
 // Copies the text, as another program would.
 int copyText(const wchar_t* text) {
-    // A window must own what is put on the clipboard.
-    HWND owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    if (!owner) return 1;
-    int result = 1;
-    {
-        const auto clipboard = moyuan::testing_support::openClipboardPatiently(owner, 250, 20);
-        const size_t bytes = (std::wcslen(text) + 1) * sizeof(wchar_t);
-        if (clipboard && EmptyClipboard()) {
-            if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-                std::memcpy(GlobalLock(memory), text, bytes);
-                GlobalUnlock(memory);
-                if (SetClipboardData(CF_UNICODETEXT, memory)) result = 0;
-                else GlobalFree(memory);
-            }
-        }
-    }
-    DestroyWindow(owner);
-    return result;
+    return moyuan::testing_support::copyTextToClipboard(text, 250, 20) ? 0 : 1;
 }
 
 // Holds the clipboard open for that long, as a program that is slow to let go of it.

@@ -6,68 +6,36 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/win/gdi_slots.h"
 #include "tests/win/main_form_fixture.h"
-#include "tests/win/patient_clipboard.h"
+#include "tests/win/test_clipboard.h"
 #include "tests/win/process_memory.h"
-#include "tests/win/test_windows.h"
 
 namespace moyuan {
 namespace {
 
 using testing_support::pumpMessages;
 
-using testing_support::OwnedWindow;
 using UniqueEvent = win32::Unique<HANDLE, win32::CloseKernelHandle>;
 
 // What the clipboard holds as a CF_DIB; empty if none.
 std::vector<std::uint8_t> clipboardDib() {
     const auto clipboard = testing_support::openClipboardPatiently(nullptr);
     if (!clipboard) return {};
-    HANDLE data = GetClipboardData(CF_DIB);
-    if (!data) return {};
-    const auto* bytes = static_cast<const std::uint8_t*>(GlobalLock(data));
-    if (!bytes) return {};
-    std::vector<std::uint8_t> copy(bytes, bytes + GlobalSize(data));
-    GlobalUnlock(data);
-    return copy;
+    return testing_support::clipboardBytes(CF_DIB).value_or(std::vector<std::uint8_t>{});
 }
 
-// Puts a text there, as another program's copy. The test thread owns it through a window of
-// its own, which it destroys afterwards: the text stays.
-void copyText(const std::wstring& text) {
-    const OwnedWindow owner(
-        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr));
-    ASSERT_TRUE(owner);
-    const std::size_t size = (text.size() + 1) * sizeof(wchar_t);
-    win32::UniqueGlobalMemory memory(GlobalAlloc(GMEM_MOVEABLE, size));
-    ASSERT_TRUE(memory);
-    {
-        const win32::GlobalMemoryLock lock(memory.get());
-        ASSERT_NE(lock.data(), nullptr);
-        std::memcpy(lock.data(), text.c_str(), size);
-    }
-    const auto clipboard = testing_support::openClipboardPatiently(owner.get());
-    ASSERT_TRUE(clipboard);
-    ASSERT_TRUE(EmptyClipboard());
-    ASSERT_NE(SetClipboardData(CF_UNICODETEXT, memory.get()), nullptr);
-    memory.release();
-}
+// Puts a text there, as another program's copy.
+void copyText(const std::wstring& text) { ASSERT_TRUE(testing_support::copyTextToClipboard(text)); }
 
 std::wstring clipboardText() {
     const auto clipboard = testing_support::openClipboardPatiently(nullptr);
     if (!clipboard) return L"(not opened)";
-    HANDLE data = GetClipboardData(CF_UNICODETEXT);
-    const auto* chars = data ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr;
-    if (!chars) return L"(no text)";
-    const std::wstring text = chars;
-    GlobalUnlock(data);
-    return text;
+    return testing_support::clipboardText().value_or(L"(no text)");
 }
 
 class ClipboardTest : public testing_support::MainFormTest {
