@@ -1,32 +1,51 @@
 # libpng and zlib. Every build links the same libpng: the static library that
-# tools/build-libpng.sh built from Debian's patched source package (the version in
-# tools/libpng-debian.env) into MOYUAN_LIBPNG_PREFIX, which the presets name per target.
-# The Windows builds link zlib statically: a stock Windows has no zlib1.dll.
+# tools/build-libpng.sh built from Debian's patched source package (the version and cache
+# folder in tools/libpng-debian.env) for the target that the presets name. The Windows builds
+# link zlib statically: a stock Windows has no zlib1.dll.
 
+set(MOYUAN_LIBPNG_TARGET "" CACHE STRING
+    "The target whose libpng tools/build-libpng.sh built: native, x86_64 or i686")
 set(MOYUAN_LIBPNG_PREFIX "" CACHE PATH
-    "Where tools/build-libpng.sh installed libpng for this target (empty: search the system)")
+    "Where that libpng lies, if not in the cache folder of tools/build-libpng.sh")
 
-file(STRINGS ${PROJECT_SOURCE_DIR}/tools/libpng-debian.env version_line
-     REGEX "^LIBPNG_DEBIAN_VERSION=")
-string(REPLACE "LIBPNG_DEBIAN_VERSION=" "" libpng_debian_version "${version_line}")
+file(STRINGS ${PROJECT_SOURCE_DIR}/tools/libpng-debian.env libpng_lines
+     REGEX "^LIBPNG_(DEBIAN_VERSION|CACHE_FOLDER)=")
+foreach(line IN LISTS libpng_lines)
+  if(line MATCHES "^LIBPNG_DEBIAN_VERSION=(.*)$")
+    set(libpng_debian_version ${CMAKE_MATCH_1})
+  elseif(line MATCHES "^LIBPNG_CACHE_FOLDER=(.*)$")
+    set(libpng_cache_folder ${CMAKE_MATCH_1})
+  endif()
+endforeach()
 
-if(MOYUAN_LIBPNG_PREFIX)
-  set(marker ${MOYUAN_LIBPNG_PREFIX}/.built)
+set(libpng_prefix ${MOYUAN_LIBPNG_PREFIX})
+if(NOT libpng_prefix AND MOYUAN_LIBPNG_TARGET)
+  # Where tools/bootstrap.sh has it built: its cache folder (MOYUAN_DEPS, as the scripts take it).
+  if(DEFINED ENV{MOYUAN_DEPS})
+    set(libpng_cache $ENV{MOYUAN_DEPS})
+  else()
+    set(libpng_cache $ENV{HOME}/.cache/moyuan-capture)
+  endif()
+  set(libpng_prefix ${libpng_cache}/${libpng_cache_folder}/${MOYUAN_LIBPNG_TARGET})
+endif()
+
+if(libpng_prefix)
+  set(marker ${libpng_prefix}/.built)
   if(EXISTS ${marker})
     file(STRINGS ${marker} built_version LIMIT_COUNT 1)
   endif()
   if(NOT built_version STREQUAL libpng_debian_version)
-    message(FATAL_ERROR "No libpng ${libpng_debian_version} in ${MOYUAN_LIBPNG_PREFIX}: "
+    message(FATAL_ERROR "No libpng ${libpng_debian_version} in ${libpng_prefix}: "
                         "run tools/bootstrap.sh")
   endif()
   # Named outright, so neither a system libpng nor an earlier configure's choice can win.
-  set(PNG_LIBRARY ${MOYUAN_LIBPNG_PREFIX}/lib/libpng16.a CACHE FILEPATH "libpng" FORCE)
+  set(PNG_LIBRARY ${libpng_prefix}/lib/libpng16.a CACHE FILEPATH "libpng" FORCE)
   set(PNG_LIBRARY_RELEASE ${PNG_LIBRARY} CACHE FILEPATH "libpng" FORCE)
   set(PNG_LIBRARY_DEBUG PNG_LIBRARY_DEBUG-NOTFOUND CACHE FILEPATH "libpng, debug build" FORCE)
-  set(PNG_PNG_INCLUDE_DIR ${MOYUAN_LIBPNG_PREFIX}/include CACHE PATH "png.h" FORCE)
-  message(STATUS "libpng ${libpng_debian_version} (Debian's patched source) from ${MOYUAN_LIBPNG_PREFIX}")
+  set(PNG_PNG_INCLUDE_DIR ${libpng_prefix}/include CACHE PATH "png.h" FORCE)
+  message(STATUS "libpng ${libpng_debian_version} (Debian's patched source) from ${libpng_prefix}")
 else()
-  message(WARNING "MOYUAN_LIBPNG_PREFIX is not set: linking whatever libpng the system has, "
+  message(WARNING "MOYUAN_LIBPNG_TARGET is not set: linking whatever libpng the system has, "
                   "not Debian's patched ${libpng_debian_version}")
 endif()
 

@@ -65,7 +65,7 @@ fetch_source() {
          "files do not have the expected SHA-256 sums. Versions the mirror lists:" >&2
     apt-cache "${opts[@]}" showsrc libpng1.6 | sed -n 's/^Version: /  /p' | sort -Vru >&2
     echo "Pick the newest one that downloads completely in tools/libpng-debian.env (with its" \
-         "hashes) and in CMakePresets.json." >&2
+         "hashes)." >&2
     exit 1
   fi
   rm -rf "$apt" "$dir/download.log"

@@ -13,13 +13,10 @@ esac
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$here/build/fuzz
-# The decoder is fuzzed against the same patched libpng that the release executables carry.
-. "$here/tools/libpng-debian.env"
-libpng=${MOYUAN_DEPS:-$HOME/.cache/moyuan-capture}/$LIBPNG_CACHE_FOLDER/native
-
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOYUAN_FUZZ=ON -DMOYUAN_TESTS=OFF \
-  -DMOYUAN_LIBPNG_PREFIX="$libpng" >/dev/null
+  -DMOYUAN_LIBPNG_TARGET=native >/dev/null
+# (The decoder is fuzzed against the same patched libpng that the release executables carry.)
 cmake --build "$build" --target fuzz_picture_decode
 
 mkdir -p "$build/corpus" "$build/artifacts"
