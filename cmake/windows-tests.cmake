@@ -1,40 +1,57 @@
 # Windows-side tests (GoogleTest built from source for the target) and end-to-end tests of
-# the real executable. Both run under Wine through tools/wine-run.sh.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tools/wine-run.sh)
+# the real executable, in both Windows builds. They run under Wine through tools/wine-run.sh,
+# with the loader of the build's architecture: Wine's 32-bit loader (wine32) for win32.
+#
+# The two builds read each other's release executable (the manifest and release checks
+# compare both): tools/build-all.sh builds both before any test runs.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(wine_loader /usr/lib/wine/wine64)
+else()
+  set(wine_loader /usr/lib/wine/wine)
+endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tools/wine-run.sh ${wine_loader})
 
 set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
+set(MOYUAN_EXE32 ${PROJECT_SOURCE_DIR}/build/win32/moyuan_capture.exe CACHE FILEPATH
+    "The 32-bit release executable (the win32 build's)")
+set(MOYUAN_EXE64 ${PROJECT_SOURCE_DIR}/build/win64/moyuan_capture.exe CACHE FILEPATH
+    "The 64-bit release executable (the win64 build's)")
+
 file(GLOB win_test_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/win/*_test.cpp)
-if(win_test_sources)
-  add_executable(win_tests ${win_test_sources})
-  target_link_libraries(win_tests PRIVATE moyuan_win32_runtime gtest gtest_main version)
-  target_link_options(win_tests PRIVATE ${static_runtime})
-  # The 32-bit release executable comes from the win32 build beside this one.
-  set(MOYUAN_RELEASE_EXE ${PROJECT_SOURCE_DIR}/build/win32/moyuan_capture.exe CACHE FILEPATH
-      "The 32-bit release executable whose resources the tests read")
-  target_compile_definitions(win_tests PRIVATE
-    MOYUAN_EXE_PATH="$<TARGET_FILE:moyuan_capture>"
-    MOYUAN_RELEASE_EXE_PATH="${MOYUAN_RELEASE_EXE}")
-  # A DLL beside the tests, where a planted DLL would lie beside the program.
-  add_library(moyuan_planted SHARED tests/win/planted_dll.cpp)
-  set_target_properties(moyuan_planted PROPERTIES PREFIX "")
-  target_link_options(moyuan_planted PRIVATE ${static_runtime})
-  add_dependencies(win_tests moyuan_planted)
-  add_test(NAME win_tests COMMAND win_tests)
-  set_tests_properties(win_tests PROPERTIES LABELS win TIMEOUT 600)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  # 32-bit Windows enters the program on a 4-byte aligned stack: a thunk does the same.
+  list(APPEND win_test_sources ${PROJECT_SOURCE_DIR}/tests/win/misaligned_stack.cpp)
+else()
+  list(REMOVE_ITEM win_test_sources ${PROJECT_SOURCE_DIR}/tests/win/stack_alignment_test.cpp)
+endif()
+add_executable(win_tests ${win_test_sources})
+target_link_libraries(win_tests PRIVATE moyuan_win32_runtime gtest gtest_main version)
+target_link_options(win_tests PRIVATE ${static_runtime})
+target_compile_definitions(win_tests PRIVATE
+  MOYUAN_EXE32_PATH="${MOYUAN_EXE32}" MOYUAN_EXE64_PATH="${MOYUAN_EXE64}")
+# A DLL beside the tests, where a planted DLL would lie beside the program.
+add_library(moyuan_planted SHARED tests/win/planted_dll.cpp)
+set_target_properties(moyuan_planted PROPERTIES PREFIX "")
+target_link_options(moyuan_planted PRIVATE ${static_runtime})
+add_dependencies(win_tests moyuan_planted)
+add_test(NAME win_tests COMMAND win_tests)
+set_tests_properties(win_tests PROPERTIES LABELS win TIMEOUT 600)
+
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  # The release executables of both builds as a stock Windows loads them: imports, PE flags,
+  # symbols, and from the link maps and objects what went in. Needs no Wine.
+  add_test(NAME release_executables
+    COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/release/test_release_executables.py
+      --objdump ${CMAKE_OBJDUMP} --ar ${CMAKE_AR} --exe32 ${MOYUAN_EXE32} --exe64 ${MOYUAN_EXE64})
+  set_tests_properties(release_executables PROPERTIES LABELS release TIMEOUT 120)
 endif()
 
-# The release executables of both builds as a stock Windows loads them: imports, PE flags,
-# symbols, and from the link maps the libraries that went in. Needs no Wine.
-add_test(NAME release_executables
-  COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/release/test_release_executables.py
-    --objdump ${CMAKE_OBJDUMP} --exe32 ${MOYUAN_RELEASE_EXE} --exe64 $<TARGET_FILE:moyuan_capture>)
-set_tests_properties(release_executables PROPERTIES LABELS release TIMEOUT 120)
-
-# A small Windows helper that the end-to-end tests use to find the program's windows.
+# Small Windows helpers of the end-to-end tests: one finds the program's windows and reads the
+# clipboard, one paints a known pattern under the program.
 add_executable(win_probe tests/e2e/win_probe.cpp)
 target_link_libraries(win_probe PRIVATE moyuan_warnings user32 gdi32)
 target_compile_definitions(win_probe PRIVATE UNICODE _UNICODE)
@@ -45,13 +62,16 @@ target_link_libraries(win_pattern PRIVATE moyuan_warnings user32 gdi32)
 target_compile_definitions(win_pattern PRIVATE UNICODE _UNICODE)
 target_link_options(win_pattern PRIVATE ${static_runtime} ${wide_entry})
 
+# The end-to-end tests drive the release executable of this build; only what needs a hook
+# (a memory limit, a start window that is not there) drives the test-hooks build.
 file(GLOB e2e_tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/e2e/test_*.py)
 foreach(test ${e2e_tests})
   get_filename_component(test_name ${test} NAME_WE)
   add_test(NAME e2e_${test_name}
     COMMAND ${PROJECT_SOURCE_DIR}/tools/with-wine-session.sh /usr/bin/python3 ${test}
-      --exe $<TARGET_FILE:moyuan_capture_testhooks>
-      --release-exe $<TARGET_FILE:moyuan_capture>
+      --wine ${wine_loader}
+      --exe $<TARGET_FILE:moyuan_capture>
+      --hooks-exe $<TARGET_FILE:moyuan_capture_testhooks>
       --probe $<TARGET_FILE:win_probe>
       --pattern $<TARGET_FILE:win_pattern>)
   set_tests_properties(e2e_${test_name} PROPERTIES LABELS e2e TIMEOUT 300)

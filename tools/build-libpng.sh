@@ -5,7 +5,9 @@
 # targets (the release executables) and for the native build (unit tests and fuzzer).
 #
 # Layout: $1/<LIBPNG_CACHE_FOLDER>/{download,source,x86_64,i686,native}; each installed
-# target holds a .built file naming the Debian version. Older folders are left alone.
+# target holds a .built file naming the Debian version (first line, which cmake/libpng.cmake
+# reads) and the toolchain file it was compiled with: a changed toolchain builds it again.
+# Older folders are left alone.
 set -euo pipefail
 
 cache=$1
@@ -15,10 +17,14 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 dir=$cache/$LIBPNG_CACHE_FOLDER
 targets=(x86_64 i686 native)
 
+# What a target's .built file says when it is up to date.
+stamp() {
+  echo "$LIBPNG_DEBIAN_VERSION"
+  if [ "$1" != native ]; then sha256sum < "$here/cmake/mingw-$1.cmake" | cut -d' ' -f1; fi
+}
+is_built() { [ "$(cat "$dir/$1/.built" 2>/dev/null)" = "$(stamp "$1")" ]; }
 all_built() {
-  for t in "${targets[@]}"; do
-    [ "$(cat "$dir/$t/.built" 2>/dev/null)" = "$LIBPNG_DEBIAN_VERSION" ] || return 1
-  done
+  for t in "${targets[@]}"; do is_built "$t" || return 1; done
 }
 all_built && exit 0
 
@@ -90,19 +96,21 @@ build_target() {
     args+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_POSITION_INDEPENDENT_CODE=ON)
   else
     # Compiled like the program itself: it ships inside the release executables.
-    args+=(-DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-$t.cmake" -DCMAKE_BUILD_TYPE=Release
-           -DCMAKE_C_FLAGS=-fstack-protector-strong)
+    # (Through CFLAGS, which CMake puts before the toolchain file's own flags.)
+    args+=(-DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-$t.cmake" -DCMAKE_BUILD_TYPE=Release)
   fi
   log "building libpng $LIBPNG_DEBIAN_VERSION for $t"
   rm -rf "$b" "$dir/$t"
-  { cmake -S "$dir/source" -B "$b" -G Ninja "${args[@]}" && cmake --build "$b" && cmake --install "$b"; } \
-    >"$b.log" 2>&1 || { cat "$b.log" >&2; exit 1; }
-  echo "$LIBPNG_DEBIAN_VERSION" > "$dir/$t/.built"
+  local cflags=""
+  [ "$t" = native ] || cflags=-fstack-protector-strong
+  { CFLAGS=$cflags cmake -S "$dir/source" -B "$b" -G Ninja "${args[@]}" && cmake --build "$b" \
+      && cmake --install "$b"; } >"$b.log" 2>&1 || { cat "$b.log" >&2; exit 1; }
+  stamp "$t" > "$dir/$t/.built"
   rm -rf "$b" "$b.log"
 }
 
 fetch_source
 unpack_source
 for t in "${targets[@]}"; do
-  [ "$(cat "$dir/$t/.built" 2>/dev/null)" = "$LIBPNG_DEBIAN_VERSION" ] || build_target "$t"
+  is_built "$t" || build_target "$t"
 done

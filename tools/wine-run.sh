@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Runs a Windows executable under Wine: the CMake emulator of the win64 build. Starts its own
-# Wine session when not inside one.
+# The CMake emulator of the Windows builds: runs a Windows executable under Wine with the
+# loader given first (/usr/lib/wine/wine for 32-bit programs, wine64 for 64-bit ones).
+# Starts its own Wine session when not inside one.
+#
+#   tools/wine-run.sh LOADER EXE [ARGS...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-exec "$here/with-wine-session.sh" /usr/lib/wine/wine64 "$@"
+exec "$here/with-wine-session.sh" "$@"

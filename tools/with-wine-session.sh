@@ -4,14 +4,15 @@
 # persistent wineserver. Both are shut down by process id on every path. Inside an
 # existing session (MOYUAN_WINE_SESSION set) the command simply runs.
 #
-#   MOYUAN_WINE_BUILD   build folder that holds the prefix (default: build/win64)
+#   MOYUAN_WINE_BUILD   folder that holds the prefix (default: build/wine). The prefix is a
+#                       64-bit one with the 32-bit half (syswow64): both builds run in it.
 #   MOYUAN_DESKTOP      virtual desktop size, e.g. 1920x1080 (default 1024x768)
 set -euo pipefail
 
 if [ -n "${MOYUAN_WINE_SESSION:-}" ]; then exec "$@"; fi
 
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${MOYUAN_WINE_BUILD:-$here/build/win64}
+build=${MOYUAN_WINE_BUILD:-$here/build/wine}
 desktop=${MOYUAN_DESKTOP:-1024x768}
 mkdir -p "$build"
 

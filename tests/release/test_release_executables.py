@@ -3,8 +3,8 @@
 Wine ships DLLs that Windows does not (zlib1.dll among them) and ignores most PE flags, so
 nothing run under Wine can show these; the import tables, headers and link maps can.
 
-Usage: test_release_executables.py --objdump OBJDUMP --exe32 EXE --exe64 EXE [unittest args]
-Each executable's link map is expected beside it (moyuan_capture.map).
+Usage: test_release_executables.py --objdump OBJDUMP --ar AR --exe32 EXE --exe64 EXE [unittest args]
+Each executable's link map is expected beside it (moyuan_capture.map), in its build folder.
 """
 import argparse
 import re
@@ -12,6 +12,8 @@ import subprocess
 import sys
 import unittest
 from pathlib import Path
+
+import stack_alignment
 
 ARGS = None
 
@@ -152,11 +154,71 @@ class ReleaseExecutablesTest(unittest.TestCase):
                                              f"{env['LIBPNG_DEBIAN_VERSION']}")
         self.for_each_exe(check)
 
+    def test_no_32_bit_function_needs_more_stack_alignment_than_windows_gives(self):
+        # Every object and library member linked into the 32-bit executable, libpng's and the
+        # run-time libraries' included.
+        exe = self.exes["32-bit"]
+        listings = stack_alignment.disassemble_linked_code(ARGS.objdump, ARGS.ar, exe.link_map(),
+                                                           exe.path.parent)
+        self.assertTrue(any("libpng16.a" in source for source in listings), "libpng's code was not read")
+        unsafe = {f"{Path(source).name}: {function}": instruction
+                  for source, listing in listings.items()
+                  for function, instruction in stack_alignment.unsafe_functions(listing).items()}
+        self.maxDiff = None
+        self.assertEqual(unsafe, {}, "functions that fault on a stack that is not 16-byte aligned")
+
+
+class StackAlignmentCheckTest(unittest.TestCase):
+    """The check above tells the instructions that fault on an unaligned stack from the rest."""
+
+    LISTING = """
+00000000 <{name}>:
+   0:	push   %ebp
+{realign}   1:	{instruction}
+   5:	ret
+"""
+
+    def test_instructions(self):
+        cases = [
+            # instruction, faults when the stack is not 16-byte aligned
+            ("punpcklwd 0x10(%esp),%xmm4", True),
+            ("pmulld 0x30(%esp),%xmm1", True),
+            ("mulps  0x10(%esp),%xmm1", True),
+            ("pcmpgtd (%esp),%xmm0", True),
+            ("movaps %xmm0,0x20(%esp)", True),
+            ("movdqa -0x28(%ebp),%xmm2", True),
+            ("por    0x10(%esp,%eax,1),%xmm3", True),
+            ("vmovdqa 0x20(%esp),%xmm0", True),
+            ("movdqu 0x10(%esp),%xmm4", False),
+            ("movups %xmm1,(%esp)", False),
+            ("movq   0x8(%esp),%xmm0", False),
+            ("movss  0x4(%esp),%xmm0", False),
+            ("addsd  0x8(%ebp),%xmm0", False),
+            ("cvtsi2sdl 0x4(%esp),%xmm0", False),
+            ("pmovzxbw 0x8(%esp),%xmm0", False),
+            ("vpaddd 0x10(%esp),%xmm1,%xmm0", False),
+            ("pmulld (%eax),%xmm1", False),  # not the stack
+            ("pmulld %xmm2,%xmm1", False),
+            ("movq   %mm0,(%esp)", False),
+        ]
+        for instruction, faults in cases:
+            with self.subTest(instruction=instruction):
+                listing = self.LISTING.format(name="f", realign="", instruction=instruction)
+                self.assertEqual(bool(stack_alignment.unsafe_functions(listing)), faults)
+
+    def test_a_function_that_realigns_its_stack_first_is_safe(self):
+        listing = self.LISTING.format(name="g(int)", realign="   1:\tand    $0xfffffff0,%esp\n",
+                                      instruction="punpcklwd 0x10(%esp),%xmm4")
+        self.assertEqual(stack_alignment.unsafe_functions(listing), {})
+        unsafe = self.LISTING.format(name="g(int)", realign="", instruction="punpcklwd 0x10(%esp),%xmm4")
+        self.assertEqual(stack_alignment.unsafe_functions(unsafe), {"g(int)": "punpcklwd 0x10(%esp),%xmm4"})
+
 
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
     parser.add_argument("--objdump", required=True)
+    parser.add_argument("--ar", required=True)
     parser.add_argument("--exe32", required=True)
     parser.add_argument("--exe64", required=True)
     ARGS, rest = parser.parse_known_args()

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cwchar>
@@ -37,8 +38,9 @@ using moyuan::testing_support::sameRect;
 using moyuan::testing_support::windowRect;
 
 std::string describe(const RECT& r) {
-    return "{" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " +
-           std::to_string(r.right) + ", " + std::to_string(r.bottom) + "}";
+    char text[64];
+    std::snprintf(text, sizeof text, "{%ld, %ld, %ld, %ld}", r.left, r.top, r.right, r.bottom);
+    return text;
 }
 
 // --- Layout ---------------------------------------------------------------------------------

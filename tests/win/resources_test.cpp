@@ -157,12 +157,15 @@ constexpr std::array kSupportedWindows{
     WindowsVersion{"Windows 10 and 11", {0x8e0f7a12, 0xbfb3, 0x4fe8, {0xb9, 0xa5, 0x48, 0xfd, 0x50, 0xa1, 0x5a, 0x9a}}},
 };
 
-// Only an activation context of this process's own architecture can be made here (Wine has
-// no 32-bit assemblies to resolve the x86 manifest's dependency), so the 64-bit executable's
-// manifest is read by the loader and the 32-bit one must match it but for its architecture.
+// The executable of this process's own architecture: the loader reads its manifest here.
+constexpr const char* kOwnExe = sizeof(void*) == 8 ? MOYUAN_EXE64_PATH : MOYUAN_EXE32_PATH;
+
+// An activation context can only be made of the manifest of this process's own
+// architecture; this test runs in both builds' test programs, so both manifests are read by
+// the loader, and the two must also agree but for their architecture.
 TEST(Manifest, RunsAsInvokerOnWindows7To11) {
-    const ActivationContext context(widen(MOYUAN_EXE_PATH));
-    ASSERT_TRUE(context.valid()) << MOYUAN_EXE_PATH << ": error " << GetLastError();
+    const ActivationContext context(widen(kOwnExe));
+    ASSERT_TRUE(context.valid()) << kOwnExe << ": error " << GetLastError();
 
     // asInvoker: no elevation prompt; a run level at all: no file system virtualisation.
     const ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION level = context.runLevel();
@@ -178,8 +181,8 @@ TEST(Manifest, RunsAsInvokerOnWindows7To11) {
 }
 
 TEST(Manifest, ThirtyTwoBitOneDiffersOnlyInArchitecture) {
-    std::string manifest32 = manifestOf(widen(MOYUAN_RELEASE_EXE_PATH));
-    const std::string manifest64 = manifestOf(widen(MOYUAN_EXE_PATH));
+    std::string manifest32 = manifestOf(widen(MOYUAN_EXE32_PATH));
+    const std::string manifest64 = manifestOf(widen(MOYUAN_EXE64_PATH));
     ASSERT_FALSE(manifest32.empty());
     const std::string x86 = "processorArchitecture=\"x86\"", amd64 = "processorArchitecture=\"amd64\"";
     int replaced = 0;
@@ -207,7 +210,7 @@ TEST_P(ResourcesTest, OneIconOf64PixelsAndThirtyTwoBits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Executables, ResourcesTest,
-                         ::testing::Values(Executable{MOYUAN_EXE_PATH, "amd64"},
-                                           Executable{MOYUAN_RELEASE_EXE_PATH, "x86"}));
+                         ::testing::Values(Executable{MOYUAN_EXE64_PATH, "amd64"},
+                                           Executable{MOYUAN_EXE32_PATH, "x86"}));
 
 } // namespace
