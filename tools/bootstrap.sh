@@ -37,4 +37,18 @@ if [ ${#missing[@]} -gt 0 ]; then
     || { apt-get update -qq; apt-get install -y -qq --no-install-recommends "${missing[@]}"; }
 fi
 
+# Wine's 32-bit half runs the 32-bit release executable, the one that ships. It comes from
+# Debian's i386 architecture. A machine that cannot have it still builds and runs the rest
+# (the test command says so).
+if ! dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q '^install ok installed'; then
+  need_root wine32:i386
+  echo "bootstrap: installing wine32:i386 (Wine's 32-bit half)"
+  export DEBIAN_FRONTEND=noninteractive
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+  fi
+  { apt-get update -qq && apt-get install -y -qq --no-install-recommends wine32:i386 >/dev/null; } \
+    || echo "bootstrap: wine32:i386 could not be installed; 32-bit programs will not run here" >&2
+fi
+
 "$here/tools/build-libpng.sh" "$cache"

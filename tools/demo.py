@@ -10,7 +10,8 @@ from pathlib import Path
 
 # The end-to-end tests' harness reads the probe's output; the demo uses it the same way.
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e"))
-from harness import MAIN_CLASS, WINE, parse_tree, windows_path  # noqa: E402
+import harness  # noqa: E402
+from harness import MAIN_CLASS, parse_tree  # noqa: E402
 
 BUTTON_1, BUTTON_2, BUTTON_3 = 0x16010002, 0x16010004, 0x16010005
 
@@ -21,7 +22,7 @@ def run(*cmd, timeout=30):
 
 def windows(probe):
     """The main window, then its controls by id."""
-    r = run(WINE, probe, "wait", MAIN_CLASS, "15000", timeout=40)
+    r = run(harness.WINE, probe, "wait", MAIN_CLASS, "15000", timeout=40)
     if r.returncode != 0:
         sys.exit("the main window did not appear")
     tree = parse_tree(r.stdout)
@@ -32,10 +33,10 @@ def answer(probe, button, text):
     """Clicks the button, types the text into the input box it opens, and confirms."""
     x, y = button.centre
     run("xdotool", "mousemove", str(x), str(y), "click", "1")
-    run(WINE, probe, "wait", "MoyuanInputBox", "10000", timeout=40)
+    run(harness.WINE, probe, "wait", "MoyuanInputBox", "10000", timeout=40)
     run("xdotool", "type", "--delay", "20", text)
     run("xdotool", "key", "Return")
-    run(WINE, probe, "gone", "MoyuanInputBox", "10000", timeout=40)
+    run(harness.WINE, probe, "gone", "MoyuanInputBox", "10000", timeout=40)
 
 
 def shot(out, name):
@@ -46,14 +47,16 @@ def shot(out, name):
 
 def main():
     ap = argparse.ArgumentParser()
+    ap.add_argument("--wine", required=True, help="the Wine loader for the executable")
     ap.add_argument("--exe", required=True)
     ap.add_argument("--probe", required=True)
     ap.add_argument("--out", required=True)
     args = ap.parse_args()
+    harness.WINE = args.wine
     out = Path(args.out)
     out.mkdir(parents=True, exist_ok=True)
 
-    program = subprocess.Popen([WINE, args.exe], stdin=subprocess.DEVNULL,
+    program = subprocess.Popen([harness.WINE, args.exe], stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         window, controls = windows(args.probe)
@@ -73,7 +76,7 @@ def main():
         shot(out, "captured.png")
 
         # "存储路径": the folder is build/run itself; a notice confirms it.
-        folder = windows_path(out.resolve()) + "\\"
+        folder = harness.windows_path(out.resolve()) + "\\"
         answer(args.probe, controls[BUTTON_2], folder)
         time.sleep(0.5)
         shot(out, "notice.png")

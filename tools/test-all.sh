@@ -21,4 +21,4 @@ echo "== picture decoder fuzzing (short run)"
 tools/run-fuzz.sh 5
 
 echo "== Windows-side and end-to-end tests under Wine"
-tools/with-wine-session.sh ctest --test-dir build/win64 --output-on-failure
+tools/with-wine-session.sh tools/wine-tier.sh

@@ -46,7 +46,7 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 # A free display number, chosen by the X server itself.
-Xvfb -displayfd 4 -screen 0 "${desktop}x24" -nolisten tcp -nolisten unix 4>"$session/display" \
+Xvfb -displayfd 4 -screen 0 "${desktop}x24" -noreset -nolisten tcp -nolisten unix 4>"$session/display" \
   >"$session/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do
@@ -55,6 +55,10 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 export DISPLAY=:$(head -n1 "$session/display")
+
+# The characters beyond the keyboard map that the tests type get keys of their own before any
+# Wine process reads the map (see tools/keymap.py).
+python3 "$here/tools/keymap.py" add "$(cat "$here/tests/e2e/typed_characters.txt")"
 
 wine_quiet() { "$wine" "$@" </dev/null >/dev/null 2>&1; }
 

@@ -289,6 +289,9 @@ bool BalloonNotice::present(int tipX, int tipY, std::wstring_view text) {
     shownPixels_.assign(reinterpret_cast<const std::uint32_t*>(pixels),
                         reinterpret_cast<const std::uint32_t*>(pixels) + count);
     mayLinger_ = false;
+    // The window's name is the notice's text: what a screen reader says, and what another
+    // program reads.
+    SetWindowTextW(hwnd(), std::wstring(text).c_str());
     SetWindowPos(hwnd(), HWND_TOPMOST, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     return true;

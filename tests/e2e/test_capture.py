@@ -1,64 +1,55 @@
 """Capture mode and region selection with real X input over a known pattern."""
 import harness
-from harness import MAIN_CLASS, ProgramTest, pattern
+from harness import (BUTTON_1, BUTTON_2, INPUT_BOX, MAIN_CLASS, PICTURE_BOX, SURFACE, PatternProgramTest,
+                     pattern, pointer_shape)
 
-BUTTON_1 = 0x16010002
-SURFACE = 0x16010006
-PICTURE_BOX = 0x1601003C
 RED = (255, 0, 0)
 
 
-class CaptureTest(ProgramTest):
-    def setUp(self):
-        super().setUp()
-        self.pattern = self.start(exe=harness.ARGS.pattern)
-        r = self.probe("wait", "MoyuanTestPattern", "15000", timeout=30)
-        self.assertEqual(r.returncode, 0, "the pattern window did not appear")
+class CaptureTest(PatternProgramTest):
+    def saved_bounds(self):
+        window = self.main_tree()[0]
+        return window.left, window.top, window.width, window.height
 
-    def tearDown(self):
-        super().tearDown()
-        self.pattern.stop()
-
-    def main_tree(self):
-        wins = self.wait_main_window()
-        return wins[0], {w.id: w for w in wins[1:]}
-
-    def enter_capture_mode(self):
-        program = self.start()
-        window, controls = self.main_tree()
-        saved = (window.left, window.top, window.width, window.height)
-        x, y = controls[BUTTON_1].centre
-        harness.xdotool("mousemove", str(x), str(y), "click", "1")
-        self.wait_for(lambda: self.main_tree()[0].width == 1024, what="the window to cover the screen")
-        return program, saved
-
-    def release_and_wait_for_the_window(self, saved):
-        """Releases the left button; the window must come back to `saved` with its caption."""
-        harness.xdotool("mouseup", "1")
-        self.wait_for(lambda: self.main_tree()[0].width == 600, what="the window to come back")
+    def assert_window_back(self, saved):
+        """The window is back at `saved` with its caption and the picture box."""
         window, controls = self.main_tree()
         self.assertEqual((window.left, window.top, window.width, window.height), saved)
         self.assertTrue(window.style & 0x00C00000, "the caption is back")
+        self.assertTrue(controls[PICTURE_BOX].visible)
         return window, controls
 
-    def handled(self, program, line):
-        return lambda: line in program.log()
+    def assert_box_shows_the_area(self, name):
+        """The box shows the selected area (columns 101..298, rows 101..198) stretched over its
+        whole size: compared with the expected picture scaled the same way."""
+        box = self.main_tree()[1][PICTURE_BOX]
+        shot = self.settled_screenshot(
+            name, lambda shot: shot.getpixel((box.left + 200, box.top + 136)) != (0, 0, 0))
+        from PIL import Image
+        shown = shot.crop((box.left, box.top, box.left + box.width, box.top + box.height))
+        def expected(offset):
+            area = Image.new("RGB", (198, 98))
+            area.putdata([pattern(x, y) for y in range(101 + offset, 199 + offset)
+                          for x in range(101 + offset, 299 + offset)])
+            return area.resize((box.width, box.height), Image.BILINEAR)
+        self.assertLess(mean_difference(shown, expected(0)), 6)
+        # The same measure tells a crop that is off by a few pixels apart.
+        self.assertGreater(mean_difference(shown, expected(4)), 6)
 
     def test_capture_mode_covers_the_screen_and_a_drag_draws_one_outline(self):
-        program, saved = self.enter_capture_mode()
-        window, _ = self.main_tree()
+        saved = self.saved_bounds()
+        x, y = self.controls[BUTTON_1].centre
+        harness.xdotool("mousemove", str(x), str(y))
+        self.wait_for(lambda: not pointer_shape().is_cross(), what="the arrow over the button")
+        self.enter_capture_mode()
+        window = self.main_tree()[0]
         self.assertEqual((window.left, window.top, window.width, window.height), (0, 0, 1024, 768))
         self.assertEqual((window.client_left, window.client_top), (0, 0), "no frame")
         self.assertFalse(window.style & 0x00C00000, "no caption")
-        harness.xdotool("mousemove", "500", "400")
-        cross = next(l.split()[-1] for l in program.log() if l.startswith("cursor cross "))
-        self.wait_for(lambda: self.probe("cursor", MAIN_CLASS).stdout.split()[-1] == cross,
-                      what="the cross cursor")
+        # The pointer is a cross at once, where it is, without a move.
+        self.wait_for(lambda: pointer_shape().is_cross(), what="the cross cursor")
 
-        harness.xdotool("mousemove", "100", "100", "mousedown", "1")
-        for x, y in ((180, 150), (320, 230), (300, 200)):
-            harness.xdotool("mousemove", str(x), str(y))
-            self.wait_for(self.handled(program, f"event 画板1 -6 {x} {y} 0"), what=f"the move to {x},{y}")
+        self.drag((100, 100), (180, 150), (320, 230), (300, 200))
         shot = self.settled_screenshot("selecting", lambda shot: shot.getpixel((299, 150)) == RED
                                        and shot.getpixel((320, 150)) != RED)
         red = {(x, y) for x in range(0, 1024) for y in range(0, 768) if shot.getpixel((x, y)) == RED}
@@ -70,86 +61,55 @@ class CaptureTest(ProgramTest):
         for x, y in ((101, 101), (298, 198), (99, 99), (300, 200), (700, 100), (321, 231)):
             self.assertEqual(shot.getpixel((x, y)), pattern(x, y), (x, y))
 
-        window, controls = self.release_and_wait_for_the_window(saved)
-        box = controls[PICTURE_BOX]
-        self.assertTrue(box.visible)
-        # The box shows the selected area (columns 101..298, rows 101..198) stretched over
-        # 400 x 272: compare it with the expected picture scaled the same way.
-        shot = self.settled_screenshot(
-            "after", lambda shot: shot.getpixel((box.left + 200, box.top + 136)) != (0, 0, 0))
-        from PIL import Image
-        expected = Image.new("RGB", (198, 98))
-        expected.putdata([pattern(x, y) for y in range(101, 199) for x in range(101, 299)])
-        expected = expected.resize((box.width, box.height), Image.BILINEAR)
-        shown = shot.crop((box.left, box.top, box.left + box.width, box.top + box.height))
-        self.assertLess(mean_difference(shown, expected), 6)
-        # The same measure tells a crop that is off by a few pixels apart.
-        shifted = Image.new("RGB", (198, 98))
-        shifted.putdata([pattern(x, y) for y in range(105, 203) for x in range(105, 303)])
-        self.assertGreater(mean_difference(shown, shifted.resize((box.width, box.height), Image.BILINEAR)), 6)
-
+        self.release()
+        self.assert_window_back(saved)
+        self.assert_box_shows_the_area("after")
+        # Over the window again, the pointer is the arrow.
+        self.wait_for(lambda: not pointer_shape().is_cross(), what="the arrow again")
         self.probe("close", MAIN_CLASS)
-        self.assertEqual(program.wait(), 0)
+        self.assertEqual(self.program.wait(), 0)
 
     def test_right_press_leaves_and_esc_in_capture_mode_ends_the_program(self):
-        program, saved = self.enter_capture_mode()
+        saved = self.saved_bounds()
+        self.enter_capture_mode()
         harness.xdotool("mousemove", "400", "300", "click", "3")
         self.wait_for(lambda: self.main_tree()[0].width == 600, what="the window to come back")
-        window, _ = self.main_tree()
-        self.assertEqual((window.left, window.top, window.width, window.height), saved)
+        self.assert_window_back(saved)
 
-        program, _ = program, self.enter_capture_mode_again(program)
+        self.enter_capture_mode()
         harness.xdotool("key", "Escape")
-        self.assertEqual(program.wait(), 0)
-        self.assertIn("exit routines ran: 1", program.log())
+        self.assertEqual(self.program.wait(), 0)
+        self.assertEqual(self.probe("gone", MAIN_CLASS, "1000").returncode, 0)
 
     def test_keys_while_the_screen_is_frozen_reach_no_button(self):
-        program = self.start()
-        window, controls = self.main_tree()
-        saved = (window.left, window.top, window.width, window.height)
-        self.focus_program(window)
-        x, y = controls[BUTTON_1].centre
-        harness.xdotool("mousemove", str(x), str(y), "click", "1")
-        self.wait_for(lambda: self.main_tree()[0].width == 1024, what="capture mode")
+        # With a folder set, a click on any button leaves something that stays: 截图 again
+        # saves the full-screen bounds (the window would come back covering the screen), 存储路径
+        # and 保存 open their boxes.
+        self.answer(BUTTON_2, harness.windows_path(self.tmp) + "\\")
+        saved = self.saved_bounds()
+        self.focus_program(self.window)
+        self.enter_capture_mode()
         self.assertEqual(self.focused_id(), SURFACE, "the capture surface holds the keyboard")
 
-        # Each of these reached a button before: "截图" again (which saved the full-screen
-        # bounds), the missing-folder notice, the folder box.
         for keys in (["space"], ["Return"], ["Tab", "space"], ["shift+Tab", "space"],
                      ["Tab", "Tab", "space"], ["Tab", "Return"],
                      ["Up", "Down", "Left", "Right", "space"]):
             self.key(*keys)
-        # Input is handled in order: once the drag's moves are handled, so were the keys.
-        harness.xdotool("mousemove", "100", "100", "mousedown", "1")
-        harness.xdotool("mousemove", "300", "200")
-        self.wait_for(self.handled(program, "event 画板1 -6 300 200 0"), what="the move")
+        # Input is handled in order: once the drag's move is handled, so were the keys.
+        self.drag((100, 100), (300, 200))
         self.assertEqual(self.main_tree()[0].width, 1024, "still frozen")
-        self.assertEqual(self.probe("gone", "MoyuanInputBox", "0").returncode, 0, "a box came up")
-        self.assertEqual([l for l in program.log() if l.startswith(("event 按钮", "notice", "input"))],
-                         ["event 按钮1 0 0 0 0"])
+        self.assertEqual(self.probe("gone", INPUT_BOX, "0").returncode, 0, "a box came up")
 
-        window, controls = self.release_and_wait_for_the_window(saved)
-        box = controls[PICTURE_BOX]
-        shot = self.settled_screenshot(
-            "after-keys", lambda shot: shot.getpixel((box.left + 200, box.top + 136)) != (0, 0, 0))
-        from PIL import Image
-        expected = Image.new("RGB", (198, 98))
-        expected.putdata([pattern(x, y) for y in range(101, 199) for x in range(101, 299)])
-        shown = shot.crop((box.left, box.top, box.left + box.width, box.top + box.height))
-        self.assertLess(mean_difference(shown, expected.resize((box.width, box.height), Image.BILINEAR)), 6)
+        self.release()
+        self.assert_window_back(saved)
+        self.assert_box_shows_the_area("after-keys")
 
         # "截图" has the keyboard again: the space bar enters capture mode as before.
         self.wait_for(lambda: self.focused_id() == BUTTON_1, what="the focus back on 截图")
         self.key("space")
         self.wait_for(lambda: self.main_tree()[0].width == 1024, what="capture mode by the space bar")
         harness.xdotool("key", "Escape")
-        self.assertEqual(program.wait(), 0)
-
-    def enter_capture_mode_again(self, program):
-        _, controls = self.main_tree()
-        x, y = controls[BUTTON_1].centre
-        harness.xdotool("mousemove", str(x), str(y), "click", "1")
-        self.wait_for(lambda: self.main_tree()[0].width == 1024, what="capture mode")
+        self.assertEqual(self.program.wait(), 0)
 
 
 def mean_difference(a, b):

@@ -5,10 +5,7 @@ import struct
 import subprocess
 
 import harness
-from harness import PatternProgramTest, pattern
-
-BUTTON_1 = 0x16010002
-COPY_EVENT = "event window 1 0 0 1"
+from harness import BUTTON_1, PatternProgramTest, pattern
 
 
 def dib_pixels(dib):
@@ -41,25 +38,20 @@ class ClipboardTest(PatternProgramTest):
         self.assertEqual(self.probe("copy-text", text).returncode, 0)
         self.assertEqual(self.clipboard()[1], text)
 
-    def log_count(self, line):
-        return self.program.log().count(line)
-
-    def enter_capture_mode(self):
-        x, y = self.controls[BUTTON_1].centre
-        harness.xdotool("mousemove", str(x), str(y), "click", "1")
-        self.wait_for(lambda: self.wait_main_window()[0].width == 1024, what="capture mode")
-
     def start_drag(self):
-        harness.xdotool("mousemove", "100", "100", "mousedown", "1")
-        harness.xdotool("mousemove", "300", "200")
-        self.wait_for(lambda: "event 画板1 -6 300 200 0" in self.program.log(), what="the move")
+        self.enter_capture_mode()
+        self.drag((100, 100), (300, 200))
 
-    def window_back(self):
-        return self.wait_main_window()[0].width == 600
+    def ctrl_c_handled(self):
+        """Ctrl+C, then Tab: once the focus has moved, Ctrl+C was handled (keys are handled in
+        order)."""
+        before = self.focused_id()
+        self.key("ctrl+c", "Tab")
+        self.wait_for(lambda: self.focused_id() != before, what="the keys to be handled")
 
-    def ctrl_c(self, copies_before):
-        self.key("ctrl+c")
-        self.wait_for(lambda: self.log_count(COPY_EVENT) == copies_before + 1, what="Ctrl+C")
+    def wait_for_dib(self):
+        self.wait_for(lambda: self.clipboard()[2] is not None, what="a picture on the clipboard")
+        return self.clipboard()
 
     def assert_dib_is_the_dragged_area(self, dib):
         self.assertIsNotNone(dib, "no CF_DIB on the clipboard")
@@ -72,35 +64,30 @@ class ClipboardTest(PatternProgramTest):
         self.focus_program(self.window)
         # Before any capture, Ctrl+C has nothing to copy.
         self.copy_text("before any capture")
-        self.ctrl_c(0)
+        self.ctrl_c_handled()
         self.assertEqual(self.clipboard()[1:], ("before any capture", None))
 
-        self.enter_capture_mode()
         self.start_drag()
-        harness.xdotool("mouseup", "1")
-        self.wait_for(self.window_back, what="the window to come back")
-        self.wait_for(lambda: "clipboard picture put, 58462 bytes" in self.program.log(), what="the copy")
-        owner, text, dib = self.clipboard()
+        self.release()
+        owner, text, dib = self.wait_for_dib()
         self.assertEqual(owner, harness.MAIN_CLASS)
         self.assertIsNone(text)
         self.assert_dib_is_the_dragged_area(dib)
         first = dib
 
-        # Something else is copied; a capture mode left with a right click, and Ctrl+C on the
-        # frozen screen, leave it there.
+        # Something else is copied; Ctrl+C on the frozen screen, and a capture mode left with a
+        # right click, leave it there.
         self.copy_text("something else")
         self.enter_capture_mode()
         self.key("ctrl+c")
         harness.xdotool("mousemove", "400", "300", "click", "3")
-        self.wait_for(self.window_back, what="the window to come back")
-        self.wait_for(lambda: "event 画板1 -4 400 300 0" in self.program.log(), what="the right press")
-        self.assertEqual(self.log_count(COPY_EVENT), 1, "Ctrl+C acted on the frozen screen")
+        self.wait_for(lambda: self.main_tree()[0].width == 600, what="the window to come back")
         self.assertEqual(self.clipboard()[1:], ("something else", None))
 
         # Ctrl+C in the main window puts the picture back, the very same bytes.
-        self.ctrl_c(1)
-        self.wait_for(lambda: self.log_count("clipboard picture put, 58462 bytes") == 2, what="the copy")
-        owner, text, dib = self.clipboard()
+        self.focus_program(self.main_tree()[0])
+        self.key("ctrl+c")
+        owner, text, dib = self.wait_for_dib()
         self.assertEqual((owner, text), (harness.MAIN_CLASS, None))
         self.assertEqual(dib, first)
 
@@ -109,7 +96,6 @@ class ClipboardTest(PatternProgramTest):
 
     def test_a_clipboard_held_by_another_program_neither_hangs_nor_loses_the_picture(self):
         self.copy_text("held elsewhere")
-        self.enter_capture_mode()
         self.start_drag()
         holder = subprocess.Popen([harness.WINE, harness.ARGS.probe, "hold-clipboard", "2000"],
                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
@@ -119,27 +105,22 @@ class ClipboardTest(PatternProgramTest):
         ready, _, _ = select.select([holder.stdout], [], [], 20)
         self.assertTrue(ready and holder.stdout.readline().strip() == "held", "the holder did not open the clipboard")
 
-        harness.xdotool("mouseup", "1")
-        self.wait_for(self.window_back, what="the window to come back")
-        self.assertIsNone(holder.poll(), "the window came back only once the clipboard was let go")
-        self.wait_for(lambda: any(l.startswith("clipboard not put: held elsewhere") for l in self.program.log()),
-                      what="the program to give up")
-        gave_up = next(l for l in self.program.log() if l.startswith("clipboard not put: held elsewhere"))
-        tries, ms = int(gave_up.split(", ")[1].split()[0]), int(gave_up.split()[-2])
-        self.assertEqual(tries, 6, gave_up)
-        self.assertLess(ms, 400, gave_up)
-        print(f"\n  {gave_up}")
+        self.release()
+        # The program answers while the clipboard is still held: it gave up waiting for it.
+        answered = self.answers_within_ms()
+        self.assertIsNone(holder.poll(), "the clipboard was let go before the program answered")
+        print(f"\n  the program answered in {answered} ms with the clipboard held elsewhere")
+        self.assertLess(answered, 1000)
 
         self.assertEqual(holder.wait(timeout=20), 0)
         self.assertEqual(holder.stdout.read().strip(), "released")
         # The program gave up without emptying the clipboard, and let go of it.
         self.assertEqual(self.clipboard()[1:], ("held elsewhere", None))
 
-        # It still answers, and the picture was kept: Ctrl+C copies it now.
-        self.focus_program(self.wait_main_window()[0])
-        self.ctrl_c(0)
-        self.wait_for(lambda: "clipboard picture put, 58462 bytes" in self.program.log(), what="the copy")
-        self.assert_dib_is_the_dragged_area(self.clipboard()[2])
+        # It kept the picture: Ctrl+C copies it now.
+        self.focus_program(self.main_tree()[0])
+        self.key("ctrl+c")
+        self.assert_dib_is_the_dragged_area(self.wait_for_dib()[2])
         self.key("Escape")
         self.assertEqual(self.program.wait(), 0)
 

@@ -2,52 +2,46 @@
 import shutil
 
 import harness
-from harness import MAIN_CLASS, ProgramTest
+from harness import BUTTON_2, BUTTON_3, MAIN_CLASS, ProgramTest
 
 
 class LifecycleTest(ProgramTest):
-    def assert_clean_end(self, program):
-        self.assertEqual(program.wait(), 0)
-        log = program.log()
-        # The clean-up routine ran exactly once, after the window was gone.
-        self.assertEqual([l for l in log if l.startswith("exit routines ran")],
-                         ["exit routines ran: 1"], log)
-        self.assertIn("exit code 0", log)
-
-    def test_esc_closes_and_cleans_up_once(self):
+    def test_esc_closes_it_with_exit_code_zero(self):
         program = self.start()
         window = self.wait_main_window()[0]
         self.focus_program(window)
         self.key("Escape")
-        self.assert_clean_end(program)
-        # The first thing the process did was to keep DLL loading to the system folder.
-        self.assertEqual(program.log()[0], "dll search: system folder only")
+        self.assertEqual(program.wait(), 0)
+        self.assertEqual(self.probe("gone", MAIN_CLASS, "1000").returncode, 0)
 
     def test_wm_close_ends_with_code_zero(self):
         program = self.start()
         self.wait_main_window()
         self.assertEqual(self.probe("close", MAIN_CLASS).returncode, 0)
-        self.assert_clean_end(program)
+        self.assertEqual(program.wait(), 0)
 
-    def test_current_directory_is_the_programs_folder(self):
-        # A copy of the program in a folder of its own, started from somewhere else.
+    def test_a_relative_folder_is_the_programs_own_folder(self):
+        # A copy of the program in a folder of its own, started from somewhere else: a folder
+        # typed without a drive lies in the program's folder.
         folder = self.tmp / "app folder"
-        folder.mkdir()
-        exe = folder / "moyuan_capture_testhooks.exe"
+        (folder / "pics").mkdir(parents=True)
+        exe = folder / "moyuan_capture.exe"
         shutil.copy(harness.ARGS.exe, exe)
         elsewhere = self.tmp / "elsewhere"
-        elsewhere.mkdir()
+        (elsewhere / "pics").mkdir(parents=True)
         program = self.start(exe=exe, cwd=elsewhere)
         self.wait_main_window()
+        self.capture((100, 100), (300, 200))
+        self.answer(BUTTON_2, "pics\\")
+        self.answer(BUTTON_3, "relative")
+        self.wait_for((folder / "pics" / "relative.jpg").exists, what="the picture in the program's folder")
+        self.assertEqual(len((folder / "pics" / "relative.jpg").read_bytes()), 58462)
+        self.assertEqual(list((elsewhere / "pics").iterdir()), [])
         self.probe("close", MAIN_CLASS)
         self.assertEqual(program.wait(), 0)
-        started = [l for l in program.log() if l.startswith("runtime started in ")]
-        expected = harness.windows_path(folder).rstrip("\\")
-        self.assertEqual([s[len("runtime started in "):].rstrip("\\").lower() for s in started],
-                         [expected.lower()])
 
     def test_missing_start_window_is_fatal_without_clean_up(self):
-        program = self.start(env={"MOYUAN_TEST_START_WINDOW": "52010002"})
+        program = self.start_with_hooks({"MOYUAN_TEST_START_WINDOW": "52010002"})
         # The runtime's error box appears; it is closed with real input.
         r = self.probe("wait", "#32770", "15000", timeout=30)
         self.assertEqual(r.returncode, 0, "no error box appeared")
@@ -56,6 +50,8 @@ class LifecycleTest(ProgramTest):
         self.key("Return")
         self.assertEqual(program.wait(), 255)  # 0xFFFFFFFF as a Linux exit status
         log = program.log()
+        # The first thing the process did was to keep DLL loading to the system folder.
+        self.assertEqual(log[0], "dll search: system folder only")
         self.assertIn("fatal error", log)
         self.assertFalse([l for l in log if l.startswith("exit routines ran")], log)
 

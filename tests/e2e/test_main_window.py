@@ -1,20 +1,15 @@
 """The main window as a user meets it: its look, its keyboard and its fixed frame."""
 import harness
-from harness import MAIN_CLASS, ProgramTest
+from harness import BUTTON_1, BUTTON_2, BUTTON_3, INPUT_BOX, MAIN_CLASS, PICTURE_BOX, ProgramTest
 
-BUTTON_1, BUTTON_2, BUTTON_3 = 0x16010002, 0x16010004, 0x16010005
-PICTURE_BOX = 0x1601003C
 GREY = (192, 192, 192)
 
 
 class MainWindowTest(ProgramTest):
     def start_and_wait(self):
         program = self.start()
-        wins = self.wait_main_window()
-        return program, wins[0], {w.id: w for w in wins[1:]}
-
-    def events(self, program):
-        return [l for l in program.log() if l.startswith("event ")]
+        window, controls = self.main_tree()
+        return program, window, controls
 
     def test_looks_centred_with_buttons_at_the_right_on_grey(self):
         _, window, controls = self.start_and_wait()
@@ -77,13 +72,25 @@ class MainWindowTest(ProgramTest):
         self.key("shift+Tab")
         self.wait_for(lambda: self.focused_id() == seen[2], what="Shift+Tab to go back")
 
-        # On 保存 (按钮3): Enter does nothing, the space bar clicks it.
+        # On 保存 (按钮3) the space bar clicks it: no folder is set yet, so it says so.
         while self.focused_id() != BUTTON_3:
             self.key("Tab")
-        self.key("Return")
         self.key("space")
-        self.wait_for(lambda: self.events(program), what="the click")
-        self.assertEqual(self.events(program), ["event 按钮3 0 0 0 0"])
+        self.wait_for_notice("未设置路径，请设置路径后重试")
+
+        # Enter on a button does nothing. With a folder set, each button's click leaves
+        # something that stays: capture mode, the folder box, the name box. The Tab after Enter
+        # tells when Enter was handled: keys are handled in order.
+        self.answer(BUTTON_2, harness.windows_path(self.tmp) + "\\")
+        for button in (BUTTON_1, BUTTON_2, BUTTON_3):
+            while self.focused_id() != button:
+                self.key("Tab")
+            self.key("Return", "Tab")
+            self.wait_for(lambda: self.focused_id() not in (button, 0), what="the Tab after Enter")
+            self.assertEqual(self.main_tree()[0].width, 600, "Enter entered capture mode")
+            self.assertEqual(self.probe("gone", INPUT_BOX, "0").returncode, 0, "Enter opened a box")
+        self.key("Escape")
+        self.assertEqual(program.wait(), 0)
 
     def test_frame_cannot_be_resized_or_maximised(self):
         program, window, _ = self.start_and_wait()

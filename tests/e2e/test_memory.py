@@ -6,11 +6,7 @@ heap were exhausted.
 import struct
 
 import harness
-from harness import MAIN_CLASS, ProgramTest, pattern
-
-BUTTON_1, BUTTON_2, BUTTON_3 = 0x16010002, 0x16010004, 0x16010005
-PICTURE_BOX = 0x1601003C
-INPUT_BOX = "MoyuanInputBox"
+from harness import BUTTON_2, BUTTON_3, INPUT_BOX, MAIN_CLASS, PICTURE_BOX, ProgramTest, pattern
 
 # Room for the 600 x 300 banner (720,000 bytes decoded) but not for a snapshot of the
 # 1024 x 768 screen (2,359,350 bytes).
@@ -19,38 +15,15 @@ PICTURE_LIMIT = 1_000_000
 
 class MemoryTest(ProgramTest):
     def start_with_limit(self, limit):
-        self.program = self.start(env={"MOYUAN_TEST_ALLOCATION_LIMIT": str(limit)})
-        wins = self.wait_main_window()
-        self.controls = {w.id: w for w in wins[1:]}
+        self.program = self.start_with_hooks({"MOYUAN_TEST_ALLOCATION_LIMIT": str(limit)})
+        self.window, self.controls = self.main_tree()
         return self.program
-
-    def click(self, control):
-        x, y = self.controls[control].centre
-        harness.xdotool("mousemove", str(x), str(y), "click", "1")
-
-    def drag(self, start, end):
-        harness.xdotool("mousemove", str(start[0]), str(start[1]), "mousedown", "1")
-        harness.xdotool("mousemove", str(end[0]), str(end[1]))
-        self.wait_for(lambda: f"event 画板1 -6 {end[0]} {end[1]} 0" in self.program.log(), what="the move")
-        harness.xdotool("mouseup", "1")
-        self.wait_for(lambda: self.wait_main_window()[0].width == 600, what="the window to come back")
-
-    def enter_capture_mode(self):
-        self.click(BUTTON_1)
-        self.wait_for(lambda: self.wait_main_window()[0].width == 1024, what="capture mode")
-
-    def answer(self, button, text):
-        self.click(button)
-        self.assertEqual(self.probe("wait", INPUT_BOX, "10000", timeout=30).returncode, 0, "no input box")
-        self.type_into_input_box(text)
-        harness.xdotool("key", "Return")
-        self.assertEqual(self.probe("gone", INPUT_BOX, "10000").returncode, 0)
 
     def save(self, name):
         self.answer(BUTTON_3, name)
         path = self.tmp / f"{name}.jpg"
-        self.wait_for(lambda: any(l.startswith("file written ") and l.endswith(f"\\{name}.jpg")
-                                  for l in self.program.log()), what=f"{name}.jpg to be written")
+        self.wait_for(path.exists, what=f"{name}.jpg to be written")
+        # Written whole: the writer replaces the name only once the bytes are all there.
         return path.read_bytes()
 
     def test_a_picture_too_big_for_memory_is_the_empty_picture_and_the_program_goes_on(self):
@@ -72,6 +45,7 @@ class MemoryTest(ProgramTest):
 
         # A small area still fits: it is captured and saved, with what the surface showed.
         self.drag((100, 100), (300, 200))
+        self.release()
         small = self.save("small")
         self.assertEqual(len(small), 58462)
         self.assertEqual(struct.unpack_from("<ii", small, 18), (198, 98))
@@ -83,13 +57,13 @@ class MemoryTest(ProgramTest):
         # saving finds nothing captured.
         self.enter_capture_mode()
         self.drag((20, 20), (1000, 740))
+        self.release()
         box = self.controls[PICTURE_BOX]
         shot = self.settled_screenshot(
             "empty picture", lambda shot: shot.getpixel((box.left + 200, box.top + 136)) == (0, 0, 0))
         self.assertEqual(shot.getpixel((box.left + 200, box.top + 136)), (0, 0, 0), "the box shows no picture")
         self.click(BUTTON_3)
-        self.wait_for(lambda: any(l.endswith(" 还没有截图，请先截图") for l in program.log()),
-                      what="the notice")
+        self.wait_for_notice("还没有截图，请先截图")
         self.assertEqual(self.probe("gone", INPUT_BOX, "500").returncode, 0, "an input box opened")
 
         self.focus_program(self.wait_main_window()[0])

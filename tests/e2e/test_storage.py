@@ -3,41 +3,19 @@ import os
 import struct
 
 import harness
-from harness import MAIN_CLASS, PatternProgramTest, pattern
-
-BUTTON_1, BUTTON_2, BUTTON_3 = 0x16010002, 0x16010004, 0x16010005
-INPUT_BOX = "MoyuanInputBox"
+from harness import BUTTON_2, BUTTON_3, INPUT_BOX, PatternProgramTest, pattern
 
 
 class StorageTest(PatternProgramTest):
-    def click(self, control):
-        x, y = self.controls[control].centre
-        harness.xdotool("mousemove", str(x), str(y), "click", "1")
+    def failure_tip(self):
+        """Where a notice about saving points: the window's right edge less 保存's width,
+        50 below half-way down."""
+        return (self.window.left + self.window.width - self.controls[BUTTON_3].width,
+                self.window.top + self.window.height // 2 + 50)
 
-    def capture(self, start, end):
-        self.click(BUTTON_1)
-        self.wait_for(lambda: self.wait_main_window()[0].width == 1024, what="capture mode")
-        harness.xdotool("mousemove", str(start[0]), str(start[1]), "mousedown", "1")
-        harness.xdotool("mousemove", str(end[0]), str(end[1]))
-        self.wait_for(lambda: f"event 画板1 -6 {end[0]} {end[1]} 0" in self.program.log(), what="the move")
-        harness.xdotool("mouseup", "1")
-        self.wait_for(lambda: self.wait_main_window()[0].width == 600, what="the window to come back")
-
-    def answer(self, button, text):
-        """Clicks the button and types the text into the input box it opens, then Enter."""
-        self.click(button)
-        r = self.probe("wait", INPUT_BOX, "10000", timeout=30)
-        self.assertEqual(r.returncode, 0, "no input box")
-        # The initial text is selected: typing replaces it.
-        self.type_into_input_box(text)
-        harness.xdotool("key", "Return")
-        self.assertEqual(self.probe("gone", INPUT_BOX, "10000").returncode, 0)
-
-    def notices(self):
-        return [l for l in self.program.log() if l.startswith("notice ")]
-
-    def saved_files(self):
-        return [l for l in self.program.log() if l.startswith("file ")]
+    def assert_save_failed(self, before):
+        self.wait_for_notice("保存失败")
+        self.assert_notice_points_at(before, self.failure_tip(), "failure-notice")
 
     def test_capture_choose_folder_and_save(self):
         self.capture((100, 100), (300, 200))
@@ -47,17 +25,11 @@ class StorageTest(PatternProgramTest):
         # The notice points at the window's right edge less the button's width, half-way down.
         tip_x = self.window.left + self.window.width - self.controls[BUTTON_2].width
         tip_y = self.window.top + self.window.height // 2
-        self.wait_for(lambda: self.notices(), what="the notice")
-        self.assertEqual(self.notices(), [f"notice {tip_x} {tip_y} 路径保存成功"])
-        shot = self.settled_screenshot(
-            "notice", lambda shot: shot.getpixel((tip_x, tip_y)) != before.getpixel((tip_x, tip_y)))
-        # The body lies above the point, the tail's tip at it; beside the tip nothing changed.
-        self.assertNotEqual(shot.getpixel((tip_x, tip_y)), before.getpixel((tip_x, tip_y)))
-        self.assertEqual(shot.getpixel((tip_x - 3, tip_y + 2)), before.getpixel((tip_x - 3, tip_y + 2)))
+        self.wait_for_notice("路径保存成功")
+        shot = self.assert_notice_points_at(before, (tip_x, tip_y))
+        # The body lies above the point.
         body = shot.getpixel((tip_x + 20, tip_y - 16 - 6))
         self.assertTrue(all(c > 200 for c in body), f"tooltip-coloured body expected, found {body}")
-        self.assertEqual(shot.getpixel((tip_x + 20, tip_y + 30)), before.getpixel((tip_x + 20, tip_y + 30)),
-                         "nothing below the point")
 
         self.answer(BUTTON_3, "picture")
         path = self.tmp / "picture.jpg"
@@ -89,11 +61,9 @@ class StorageTest(PatternProgramTest):
         self.capture((100, 100), (300, 200))
         missing = harness.windows_path(self.tmp) + "\\no such folder\\"
         self.answer(BUTTON_2, missing)
+        before = self.screenshot("before-save")
         self.answer(BUTTON_3, "picture")
-        tip_x = self.window.left + self.window.width - self.controls[BUTTON_3].width
-        tip_y = self.window.top + self.window.height // 2 + 50
-        self.wait_for(lambda: len(self.notices()) == 2, what="the failure notice")
-        self.assertEqual(self.notices()[-1], f"notice {tip_x} {tip_y} 保存失败")
+        self.assert_save_failed(before)
         self.assertFalse((self.tmp / "no such folder").exists())
         self.assertEqual(list(self.tmp.glob("*.jpg")), [])
 
@@ -108,13 +78,11 @@ class StorageTest(PatternProgramTest):
         os.chmod(path, 0o444)  # Wine reports it read-only
 
         self.capture((400, 300), (500, 360))
+        before = self.screenshot("before-save")
         self.answer(BUTTON_3, "picture")
-        tip_x = self.window.left + self.window.width - self.controls[BUTTON_3].width
-        tip_y = self.window.top + self.window.height // 2 + 50
-        self.wait_for(lambda: len(self.notices()) == 2, what="the failure notice")
-        self.assertEqual(self.notices()[-1], f"notice {tip_x} {tip_y} 保存失败")
+        self.assert_save_failed(before)
         self.assertEqual(path.read_bytes(), old)
-        self.assertEqual(sorted(p.name for p in self.tmp.iterdir() if p.suffix != ".log"),
+        self.assertEqual(sorted(p.name for p in self.tmp.iterdir()),
                          ["picture.jpg"], "no temporary file is left")
         self.assertEqual(path.stat().st_mode & 0o777, 0o444)
 
@@ -146,8 +114,7 @@ class StorageTest(PatternProgramTest):
             self.refused(path, "路径中含有无法保存的字符，请修改")
         harness.xdotool("key", "Escape")
         self.assertEqual(self.probe("gone", INPUT_BOX, "10000").returncode, 0, "Esc still cancels")
-        self.assertEqual(self.saved_files(), [], "nothing was written")
-        self.assertEqual(list(self.tmp.glob("*.jpg")), [])
+        self.assertEqual([p.name for p in self.tmp.iterdir() if p.is_file()], [], "nothing was written")
 
         # The folder stays the one confirmed before; a name with a subfolder is fine.
         (self.tmp / "sub").mkdir()

@@ -95,8 +95,11 @@ int holdClipboard(DWORD ms) {
 //        win_probe close CLASS             posts WM_CLOSE to it
 //        win_probe run EXE                 runs EXE and prints its whole 32-bit exit code
 //        win_probe focus CLASS             prints the id of the control with the keyboard focus
-//        win_probe cursor CLASS            prints the handle of the pointer's current shape
 //        win_probe text CLASS ID           prints the text of the window's child ID, as UTF-8
+//        win_probe shown CLASS             prints the visible top-level window of the class and
+//                                          then its text (its name), as UTF-8; 1 if none shows
+//        win_probe ping CLASS TIMEOUT_MS   sends the window a message that does nothing and
+//                                          prints how many milliseconds the answer took
 //        win_probe clipboard FILE          prints the clipboard's owner class, its text and the
 //                                          size of its CF_DIB, whose bytes go to FILE
 //        win_probe copy-text TEXT          puts the text on the clipboard
@@ -155,20 +158,6 @@ int wmain(int argc, wchar_t** argv) {
         std::fflush(stdout);
         return 0;
     }
-    if (verb == L"cursor") {
-        // Cursor handles cannot be looked into from another process under Wine; the test
-        // compares the handle with the ones the program reports in its log.
-        CURSORINFO info{};
-        info.cbSize = sizeof info;
-        const DWORD target = GetWindowThreadProcessId(FindWindowW(cls, nullptr), nullptr);
-        AttachThreadInput(GetCurrentThreadId(), target, TRUE);
-        const BOOL got = GetCursorInfo(&info);
-        AttachThreadInput(GetCurrentThreadId(), target, FALSE);
-        if (!got) return 1;
-        std::wprintf(L"cursor %#llx\n", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(info.hCursor)));
-        std::fflush(stdout);
-        return 0;
-    }
     if (verb == L"text" && argc > 3) {
         HWND h = FindWindowW(cls, nullptr);
         if (!h) return 1;
@@ -179,6 +168,26 @@ int wmain(int argc, wchar_t** argv) {
         char utf8[4096] = "";
         const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
         std::fwrite(utf8, 1, n > 0 ? static_cast<size_t>(n - 1) : 0, stdout);
+        std::fflush(stdout);
+        return 0;
+    }
+    if (verb == L"shown") {
+        HWND h = FindWindowW(cls, nullptr);
+        if (!h || !IsWindowVisible(h)) return 1;
+        printWindow(L"window", h);
+        wchar_t text[1024] = L"";
+        GetWindowTextW(h, text, 1024);
+        std::printf("text %s\n", utf8(text).c_str());
+        std::fflush(stdout);
+        return 0;
+    }
+    if (verb == L"ping") {
+        HWND h = FindWindowW(cls, nullptr);
+        if (!h) return 1;
+        const ULONGLONG start = GetTickCount64();
+        DWORD_PTR result = 0;
+        if (!SendMessageTimeoutW(h, WM_NULL, 0, 0, SMTO_NORMAL, timeout, &result)) return 1;
+        std::printf("answered in %llu ms\n", static_cast<unsigned long long>(GetTickCount64() - start));
         std::fflush(stdout);
         return 0;
     }

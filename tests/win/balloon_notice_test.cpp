@@ -392,6 +392,9 @@ TEST_F(BalloonNoticeTest, ASecondNoticeReplacesTheFirstInItsOwnPlace) {
     settle();
     EXPECT_EQ(notice_.window(), first);
     EXPECT_TRUE(notice_.isShown());
+    wchar_t name[32] = L"";
+    GetWindowTextW(notice_.window(), name, 32);
+    EXPECT_STREQ(name, L"\u5DF2\u590D\u5236") << "the window is named by the text it shows";
     const RECT place = windowRect(notice_.window());
     EXPECT_EQ(place.left, tip.x - 16);
     EXPECT_EQ(place.bottom, tip.y + 1 + 6);
