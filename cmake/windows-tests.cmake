@@ -77,6 +77,22 @@ foreach(test ${e2e_tests})
   set_tests_properties(e2e_${test_name} PROPERTIES LABELS e2e TIMEOUT 300)
 endforeach()
 
+# The same executable on displays of fewer colours, each in a Wine session of its own (a
+# prefix of its own, so that it runs beside the session of the other tests).
+foreach(depth 16 8)
+  add_test(NAME e2e_colour_depth_${depth}
+    COMMAND env -u MOYUAN_WINE_SESSION MOYUAN_DEPTH=${depth}
+      MOYUAN_WINE_BUILD=${PROJECT_SOURCE_DIR}/build/wine-depth${depth}
+      ${PROJECT_SOURCE_DIR}/tools/with-wine-session.sh /usr/bin/python3
+      ${PROJECT_SOURCE_DIR}/tests/e2e/colour_depth.py
+      --wine ${wine_loader}
+      --exe $<TARGET_FILE:moyuan_capture>
+      --hooks-exe $<TARGET_FILE:moyuan_capture_testhooks>
+      --probe $<TARGET_FILE:win_probe>
+      --pattern $<TARGET_FILE:win_pattern>)
+  set_tests_properties(e2e_colour_depth_${depth} PROPERTIES LABELS e2e TIMEOUT 300)
+endforeach()
+
 # Benchmarks: run by tools/bench.sh under Wine, never as timed tests.
 add_executable(capture_bench bench/capture_bench.cpp)
 target_link_libraries(capture_bench PRIVATE moyuan_win32_runtime)

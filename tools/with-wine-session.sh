@@ -7,6 +7,7 @@
 #   MOYUAN_WINE_BUILD   folder that holds the prefix (default: build/wine). The prefix is a
 #                       64-bit one with the 32-bit half (syswow64): both builds run in it.
 #   MOYUAN_DESKTOP      virtual desktop size, e.g. 1920x1080 (default 1024x768)
+#   MOYUAN_DEPTH        the display's colour depth: 24 (default), 16 or 8 (a palette display)
 set -euo pipefail
 
 if [ -n "${MOYUAN_WINE_SESSION:-}" ]; then exec "$@"; fi
@@ -14,6 +15,7 @@ if [ -n "${MOYUAN_WINE_SESSION:-}" ]; then exec "$@"; fi
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${MOYUAN_WINE_BUILD:-$here/build/wine}
 desktop=${MOYUAN_DESKTOP:-1024x768}
+depth=${MOYUAN_DEPTH:-24}
 mkdir -p "$build"
 
 export WINEPREFIX=$build/wineprefix
@@ -46,7 +48,7 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 # A free display number, chosen by the X server itself.
-Xvfb -displayfd 4 -screen 0 "${desktop}x24" -noreset -nolisten tcp -nolisten unix 4>"$session/display" \
+Xvfb -displayfd 4 -screen 0 "${desktop}x${depth}" -noreset -nolisten tcp -nolisten unix 4>"$session/display" \
   >"$session/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do

@@ -4,6 +4,7 @@
 
 #include "runtime/picture_bytes.h"
 #include "runtime/pixel_packing.h"
+#include "runtime/win32/gdi_snapshot.h"
 
 namespace moyuan::win32 {
 
@@ -150,18 +151,29 @@ bool DrawPanel::showsWhole(HDC dc, const RECT& area) const {
 
 std::optional<PictureBytes> DrawPanel::displayedPicture(const RECT& area) const {
     if (!picture_ || !hwnd() || figureMeets(area)) return std::nullopt;
+    int displayBits = 0;
     {
-        // The bitmap holds 24-bit colour; a display with fewer colours shows something else.
         // (A change of the display's colours repaints every window: the depth the panel last
         // painted on is the display's.)
         WindowDc dc = WindowDc::client(hwnd());
         if (!dc || !showsWhole(dc.get(), area)) return std::nullopt;
-        const int displayBits = paintedBits_ ? paintedBits_ : GetDeviceCaps(dc.get(), BITSPIXEL);
-        if (displayBits < 24) return std::nullopt;
+        displayBits = paintedBits_ ? paintedBits_ : GetDeviceCaps(dc.get(), BITSPIXEL);
     }
-    if (!picture_.bits) return std::nullopt;
     const int width = area.right - area.left, height = area.bottom - area.top;
     if (width <= 0 || height <= 0) return PictureBytes{};
+    if (displayBits < 24) {
+        // The bitmap holds 24-bit colour; a display with fewer colours shows each pixel in its
+        // own colours. The area is painted as the panel paints the screen, into a bitmap of
+        // the display's format, and read back as the screen would be. (The screen itself may
+        // not show the latest clear yet: a window's drawing reaches the screen a little later
+        // under Wine, and a compositor may show it a frame late on Windows.)
+        return gdi::drawnAsDisplayed(width, height, [&](HDC dc) {
+            SetViewportOrgEx(dc, -area.left, -area.top, nullptr);
+            paintPieces(dc, {area});
+            return GdiFlush() != FALSE;
+        }, pictureMemory_);
+    }
+    if (!picture_.bits) return std::nullopt;
 
     PictureBytes picture = makePictureBytes(width, height, pictureMemory_);
     if (picture.empty()) return picture; // no memory for it: the empty picture

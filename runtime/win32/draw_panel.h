@@ -28,9 +28,9 @@ public:
     void drawRectangle(int x1, int y1, int x2, int y2);
 
     // The picture bytes of what the panel displays within the client rectangle, taken from
-    // its own bitmap instead of the screen. Empty when the panel cannot tell (no picture, a
-    // figure drawn into the area, a part of the area that the screen does not show of the
-    // panel, or a display that shows fewer colours than the bitmap).
+    // its own bitmap instead of the screen, in the display's colours. Empty when the panel
+    // cannot tell (no picture, a figure drawn into the area, a part of the area that the
+    // screen does not show of the panel).
     std::optional<PictureBytes> displayedPicture(const RECT& area) const;
 
     LRESULT handleMessage(UINT msg, WPARAM wp, LPARAM lp);

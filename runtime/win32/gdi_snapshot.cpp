@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "runtime/picture_bytes.h"
@@ -39,24 +41,13 @@ std::optional<UniquePalette> systemPaletteCopy(HDC screen) {
     return palette;
 }
 
-// Copies the width x height area at (x, y) of the source into a new picture. The screen DC
-// does the conversion to 24 bits. Every object made here is released on every path.
-PictureBytes readArea(HDC screen, HDC source, int x, int y, int width, int height) {
-    if (!screen || !source || !snapshotSizeFits(width, height)) return {};
-
-    UniqueMemoryDc memory(CreateCompatibleDC(source));
-    if (!memory) return {};
-    UniqueBitmap bitmap(CreateCompatibleBitmap(source, width, height));
-    if (!bitmap) return {};
-    {
-        // Plain SRCCOPY: no CAPTUREBLT, and the pointer is never part of a BitBlt.
-        const Selection selected(memory.get(), bitmap.get());
-        if (!selected.ok()) return {};
-        if (!BitBlt(memory.get(), 0, 0, width, height, source, x, y, SRCCOPY)) return {};
-    } // GetDIBits wants the bitmap out of every DC.
-
+// Reads a bitmap in the display's own format back as a new picture: the screen DC converts
+// it to 24 bits, on a palette display through the colours the screen shows now. Every
+// object made here is released on every path.
+PictureBytes readBack(HDC screen, HBITMAP bitmap, int width, int height,
+                      std::shared_ptr<PictureMemory> memory) {
     // A picture too large for the memory left is the empty picture, not the end of the program.
-    PictureBytes picture = makePictureBytes(width, height);
+    PictureBytes picture = makePictureBytes(width, height, std::move(memory));
     if (picture.empty()) return {};
 
     BITMAPINFO info{};
@@ -77,10 +68,34 @@ PictureBytes readArea(HDC screen, HDC source, int x, int y, int width, int heigh
         if (!paletteSelected->ok() || RealizePalette(screen) == GDI_ERROR) return {};
     }
 
-    const int lines = GetDIBits(screen, bitmap.get(), 0, static_cast<UINT>(height),
+    const int lines = GetDIBits(screen, bitmap, 0, static_cast<UINT>(height),
                                 pictureRows(picture).data(), &info, DIB_RGB_COLORS);
     if (lines != height) return {};
     return picture;
+}
+
+// Makes a bitmap in the display's own format, lets `draw` draw into it and reads it back.
+PictureBytes drawAndReadBack(HDC screen, int width, int height, const std::function<bool(HDC)>& draw,
+                             std::shared_ptr<PictureMemory> memory) {
+    if (!screen || !snapshotSizeFits(width, height)) return {};
+    UniqueMemoryDc dc(CreateCompatibleDC(screen));
+    if (!dc) return {};
+    UniqueBitmap bitmap(CreateCompatibleBitmap(screen, width, height));
+    if (!bitmap) return {};
+    {
+        const Selection selected(dc.get(), bitmap.get());
+        if (!selected.ok() || !draw(dc.get())) return {};
+    } // GetDIBits wants the bitmap out of every DC.
+    return readBack(screen, bitmap.get(), width, height, std::move(memory));
+}
+
+// Copies the width x height area at (x, y) of the source into a new picture.
+PictureBytes readArea(HDC screen, HDC source, int x, int y, int width, int height) {
+    if (!source) return {};
+    return drawAndReadBack(screen, width, height, [&](HDC dc) {
+        // Plain SRCCOPY: no CAPTUREBLT, and the pointer is never part of a BitBlt.
+        return BitBlt(dc, 0, 0, width, height, source, x, y, SRCCOPY) != FALSE;
+    }, nullptr);
 }
 
 } // namespace
@@ -121,6 +136,12 @@ PictureBytes snapshotWindowArea(HWND window) {
     // shows at the window's rectangle is the same everywhere, so that is what is read.
     return readArea(screen.get(), screen.get(), outer.left, outer.top, static_cast<int>(width),
                     static_cast<int>(height));
+}
+
+PictureBytes drawnAsDisplayed(int width, int height, const std::function<bool(HDC)>& draw,
+                              std::shared_ptr<PictureMemory> memory) {
+    const WindowDc screen = WindowDc::screen();
+    return drawAndReadBack(screen.get(), width, height, draw, std::move(memory));
 }
 
 } // namespace moyuan::gdi

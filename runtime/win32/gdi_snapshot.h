@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "runtime/form_runtime.h"
 
@@ -23,5 +25,13 @@ PictureBytes snapshotScreen();
 // handle gives the whole screen; a handle that names no window, or a rectangle without
 // area, gives the empty sequence.
 PictureBytes snapshotWindowArea(HWND window);
+
+// What the display would show of a drawing: `draw` draws into a width x height bitmap in the
+// display's own format (so its colours become the display's, as they do when drawn on the
+// screen), which is then read back as a snapshot reads the screen. So on a display of 16 or
+// 8 bits the picture equals a snapshot of the same drawing on the screen. Empty when `draw`
+// fails, or as a snapshot is.
+PictureBytes drawnAsDisplayed(int width, int height, const std::function<bool(HDC)>& draw,
+                              std::shared_ptr<PictureMemory> memory = nullptr);
 
 } // namespace moyuan::gdi

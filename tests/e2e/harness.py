@@ -247,6 +247,10 @@ class ProgramTest(unittest.TestCase):
             return (marker.left, marker.top, marker.width, marker.height) == expected
         self.wait_for(placed, what=f"the move to {end}")
 
+    def screen_depth(self):
+        """Bits a pixel of the X display."""
+        return int(run(["xdpyinfo"]).stdout.split("depth of root window:")[1].split()[0])
+
     def screen_size(self):
         return tuple(int(v) for v in xdotool("getdisplaygeometry").split())
 

@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <optional>
+#include <vector>
 #include <string>
 
+#include "runtime/win32/scoped_win.h"
 #include "tests/win/test_clipboard.h"
 
 namespace {
@@ -87,6 +90,48 @@ int holdClipboard(DWORD ms) {
     return 0;
 }
 
+// Reads the screen's area as any program can (BitBlt from the screen into a bitmap like the
+// screen's, GetDIBits to 24 bits; on a palette display through the colours the screen shows)
+// and writes it to the file as a 24-bit bottom-up BMP.
+int readScreen(int x, int y, int width, int height, const wchar_t* file) {
+    using namespace moyuan::win32;
+    if (width <= 0 || height <= 0) return 1;
+    const WindowDc screen = WindowDc::screen();
+    UniqueMemoryDc memory(CreateCompatibleDC(screen.get()));
+    UniqueBitmap bitmap(CreateCompatibleBitmap(screen.get(), width, height));
+    if (!screen || !memory || !bitmap) return 1;
+    {
+        const Selection selected(memory.get(), bitmap.get());
+        if (!BitBlt(memory.get(), 0, 0, width, height, screen.get(), x, y, SRCCOPY)) return 1;
+    }
+    struct {
+        WORD version = 0x300, count = 255;
+        PALETTEENTRY entries[255]{};
+    } logical;
+    UniquePalette palette;
+    std::optional<PaletteSelection> realised;
+    if (GetDeviceCaps(screen.get(), RASTERCAPS) & RC_PALETTE) {
+        GetSystemPaletteEntries(screen.get(), 0, 255, logical.entries);
+        palette.reset(CreatePalette(reinterpret_cast<const LOGPALETTE*>(&logical)));
+        realised.emplace(screen.get(), palette.get());
+        RealizePalette(screen.get());
+    }
+    const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
+    std::vector<unsigned char> bmp(54 + static_cast<size_t>(stride) * height);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, stride * height, 0, 0, 0, 0};
+    if (GetDIBits(screen.get(), bitmap.get(), 0, static_cast<UINT>(height), bmp.data() + 54, &info,
+                  DIB_RGB_COLORS) != height)
+        return 1;
+    const BITMAPFILEHEADER header{0x4D42, static_cast<DWORD>(bmp.size()), 0, 0, 54};
+    std::memcpy(bmp.data(), &header, 14);
+    std::memcpy(bmp.data() + 14, &info.bmiHeader, 40);
+    FILE* f = _wfopen(file, L"wb");
+    if (!f) return 1;
+    const bool written = std::fwrite(bmp.data(), 1, bmp.size(), f) == bmp.size();
+    return std::fclose(f) == 0 && written ? 0 : 1;
+}
+
 } // namespace
 
 // Usage: win_probe wait CLASS TIMEOUT_MS   waits until a visible top-level window of the
@@ -103,6 +148,7 @@ int holdClipboard(DWORD ms) {
 //        win_probe clipboard FILE          prints the clipboard's owner class, its text and the
 //                                          size of its CF_DIB, whose bytes go to FILE
 //        win_probe copy-text TEXT          puts the text on the clipboard
+//        win_probe read-screen X Y W H FILE  writes the screen's area to FILE as a 24-bit BMP
 //        win_probe hold-clipboard MS       opens the clipboard, prints "held", waits MS ms,
 //                                          prints "released" and closes it
 int wmain(int argc, wchar_t** argv) {
@@ -110,6 +156,9 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring verb = argv[1];
     if (verb == L"clipboard") return readClipboard(argv[2]);
     if (verb == L"copy-text") return copyText(argv[2]);
+    if (verb == L"read-screen" && argc > 6)
+        return readScreen(std::wcstol(argv[2], nullptr, 10), std::wcstol(argv[3], nullptr, 10),
+                          std::wcstol(argv[4], nullptr, 10), std::wcstol(argv[5], nullptr, 10), argv[6]);
     if (verb == L"hold-clipboard") return holdClipboard(static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10)));
     const wchar_t* cls = argv[2];
     const DWORD timeout = argc > 3 ? static_cast<DWORD>(std::wcstoul(argv[3], nullptr, 10)) : 10000;
