@@ -63,34 +63,32 @@ target_compile_definitions(win_pattern PRIVATE UNICODE _UNICODE)
 target_link_options(win_pattern PRIVATE ${static_runtime} ${wide_entry})
 
 # The end-to-end tests drive the release executable of this build; only what needs a hook
-# (a memory limit, a start window that is not there) drives the test-hooks build.
-file(GLOB e2e_tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/e2e/test_*.py)
-foreach(test ${e2e_tests})
-  get_filename_component(test_name ${test} NAME_WE)
-  add_test(NAME e2e_${test_name}
-    COMMAND ${PROJECT_SOURCE_DIR}/tools/with-wine-session.sh /usr/bin/python3 ${test}
+# (a memory limit, a start window that is not there) drives the test-hooks build. Each runs
+# in a Wine session: the one of the test run, or one of its own that `session` sets up.
+function(moyuan_e2e_test name script)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "SESSION")
+  add_test(NAME ${name}
+    COMMAND env ${arg_SESSION} ${PROJECT_SOURCE_DIR}/tools/with-wine-session.sh /usr/bin/python3 ${script}
       --wine ${wine_loader}
       --exe $<TARGET_FILE:moyuan_capture>
       --hooks-exe $<TARGET_FILE:moyuan_capture_testhooks>
       --probe $<TARGET_FILE:win_probe>
       --pattern $<TARGET_FILE:win_pattern>)
-  set_tests_properties(e2e_${test_name} PROPERTIES LABELS e2e TIMEOUT 300)
+  set_tests_properties(${name} PROPERTIES LABELS e2e TIMEOUT 300)
+endfunction()
+
+file(GLOB e2e_tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/e2e/test_*.py)
+foreach(test ${e2e_tests})
+  get_filename_component(test_name ${test} NAME_WE)
+  moyuan_e2e_test(e2e_${test_name} ${test})
 endforeach()
 
 # The same executable on displays of fewer colours, each in a Wine session of its own (a
 # prefix of its own, so that it runs beside the session of the other tests).
 foreach(depth 16 8)
-  add_test(NAME e2e_colour_depth_${depth}
-    COMMAND env -u MOYUAN_WINE_SESSION MOYUAN_DEPTH=${depth}
-      MOYUAN_WINE_BUILD=${PROJECT_SOURCE_DIR}/build/wine-depth${depth}
-      ${PROJECT_SOURCE_DIR}/tools/with-wine-session.sh /usr/bin/python3
-      ${PROJECT_SOURCE_DIR}/tests/e2e/colour_depth.py
-      --wine ${wine_loader}
-      --exe $<TARGET_FILE:moyuan_capture>
-      --hooks-exe $<TARGET_FILE:moyuan_capture_testhooks>
-      --probe $<TARGET_FILE:win_probe>
-      --pattern $<TARGET_FILE:win_pattern>)
-  set_tests_properties(e2e_colour_depth_${depth} PROPERTIES LABELS e2e TIMEOUT 300)
+  moyuan_e2e_test(e2e_colour_depth_${depth} ${PROJECT_SOURCE_DIR}/tests/e2e/colour_depth.py
+    SESSION -u MOYUAN_WINE_SESSION MOYUAN_DEPTH=${depth}
+            MOYUAN_WINE_BUILD=${PROJECT_SOURCE_DIR}/build/wine-depth${depth})
 endforeach()
 
 # Benchmarks: run by tools/bench.sh under Wine, never as timed tests.
