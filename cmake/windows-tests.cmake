@@ -91,6 +91,12 @@ foreach(depth 16 8)
             MOYUAN_WINE_BUILD=${PROJECT_SOURCE_DIR}/build/wine-depth${depth})
 endforeach()
 
+# The display scales users have, 100 % to 200 %, on a screen large enough for the window at
+# 200 %, in a Wine session of its own.
+moyuan_e2e_test(e2e_display_scale ${PROJECT_SOURCE_DIR}/tests/e2e/display_scale.py
+  SESSION -u MOYUAN_WINE_SESSION MOYUAN_DESKTOP=1920x1080
+          MOYUAN_WINE_BUILD=${PROJECT_SOURCE_DIR}/build/wine-scale)
+
 # Benchmarks: run by tools/bench.sh under Wine, never as timed tests.
 add_executable(capture_bench bench/capture_bench.cpp)
 target_link_libraries(capture_bench PRIVATE moyuan_win32_runtime)

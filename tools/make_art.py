@@ -6,7 +6,7 @@ Run from the repository root:
     python3 tools/make_art.py
 
 Writes
-  forms/art/banner.png  600x300 RGBA, Adam7-interlaced PNG (about-box banner)
+  forms/art/banner.png  1200x600 RGBA, Adam7-interlaced PNG (the banner, drawn at 2x)
   forms/art/app.ico     one 64x64 32-bit BMP-style icon entry (application icon)
 
 Both files are encoded here by hand (zlib + struct): Pillow cannot write
@@ -40,20 +40,23 @@ FONT_CANDIDATES = (
     "/usr/share/fonts/truetype/wqy-zenhei/wqy-zenhei.ttc",
 )
 
-# Banner layout: a 2x2 checkerboard of fields split at (SPLIT_X, SPLIT_Y).
-BANNER_W, BANNER_H = 600, 300
-SPLIT_X, SPLIT_Y = 327, 145
+# Banner layout: a 2x2 checkerboard of fields split at (SPLIT_X, SPLIT_Y). Drawn at twice the
+# 600 x 300 of its design: the picture box is 400 x 272 at 100 % and 800 x 544 at 200 %, and
+# reduces a larger picture by averaging, so the banner stays sharp up to 200 %.
+ART_SCALE = 2
+BANNER_W, BANNER_H = 600 * ART_SCALE, 300 * ART_SCALE
+SPLIT_X, SPLIT_Y = 327 * ART_SCALE, 145 * ART_SCALE
 GREY_BLUE = (178, 199, 207, 255)  # top-left and bottom-right
 SKY_BLUE = (93, 195, 233, 227)    # top-right and bottom-left
 WHITE = (255, 255, 255)
 
 TITLE = "墨鸢截图工具"
-TITLE_SIZE = 40
-TITLE_ORIGIN = (42, 48)     # top-left field
+TITLE_SIZE = 40 * ART_SCALE
+TITLE_ORIGIN = (42 * ART_SCALE, 48 * ART_SCALE)     # top-left field
 
 CREDIT = "作者：墨鸢"
-CREDIT_SIZE = 26
-CREDIT_ORIGIN = (400, 206)  # bottom-right field
+CREDIT_SIZE = 26 * ART_SCALE
+CREDIT_ORIGIN = (400 * ART_SCALE, 206 * ART_SCALE)  # bottom-right field
 
 
 def find_font():

@@ -8,6 +8,7 @@
 #                       64-bit one with the 32-bit half (syswow64): both builds run in it.
 #   MOYUAN_DESKTOP      virtual desktop size, e.g. 1920x1080 (default 1024x768)
 #   MOYUAN_DEPTH        the display's colour depth: 24 (default), 16 or 8 (a palette display)
+#   MOYUAN_DPI          the display scale Wine gives programs: 96 (100 %, default), 120, 144, 192
 set -euo pipefail
 
 if [ -n "${MOYUAN_WINE_SESSION:-}" ]; then exec "$@"; fi
@@ -16,6 +17,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${MOYUAN_WINE_BUILD:-$here/build/wine}
 desktop=${MOYUAN_DESKTOP:-1024x768}
 depth=${MOYUAN_DEPTH:-24}
+dpi=${MOYUAN_DPI:-96}
 mkdir -p "$build"
 
 export WINEPREFIX=$build/wineprefix
@@ -69,6 +71,8 @@ MOYUAN_WINE=$wine "$here/tools/wine-prefix.sh"
 # The desktop is made when Wine boots, so the setting goes in first and Wine restarts.
 wine_quiet reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f
 wine_quiet reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$desktop" /f
+# Wine takes the scale from here when a program starts; a prefix keeps what was set last.
+wine_quiet reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f
 "$WINESERVER" -k >/dev/null 2>&1 || true
 "$WINESERVER" -w
 

@@ -12,11 +12,11 @@ Balloon::Balloon(const ControlSpec& spec, HWND parent) : Control(spec) {
 
 Balloon::~Balloon() = default;
 
-void Balloon::showNotice(int x, int y, std::wstring_view text) {
+void Balloon::showNotice(int x, int y, std::wstring_view text, int dpi) {
     if (!hwnd()) return;
     // The notice belongs to the window that holds the control.
     if (!notice_) notice_ = std::make_unique<BalloonNotice>(GetAncestor(hwnd(), GA_ROOT));
-    notice_->show(x, y, text);
+    notice_->show(x, y, text, dpi);
 }
 
 void Balloon::observe(const MSG& msg) {

@@ -16,8 +16,9 @@ public:
     ~Balloon() override;
     HWND window() const override { return hwnd(); }
 
-    // The notice, with its tail's tip at the screen point; it replaces any notice shown.
-    void showNotice(int x, int y, std::wstring_view text);
+    // The notice, with its tail's tip at the screen point, at the scale `dpi`; it replaces
+    // any notice shown.
+    void showNotice(int x, int y, std::wstring_view text, int dpi);
     // Every message the program takes from its queue passes here: the notice goes at the
     // next click, wheel turn or key press.
     void observe(const MSG& msg);

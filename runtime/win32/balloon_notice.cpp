@@ -11,6 +11,7 @@
 // user's next click or key press, long before a change beneath could be noticed.
 #include "runtime/win32/balloon_notice.h"
 #include "runtime/win32/dib.h"
+#include "runtime/win32/dpi.h"
 #include "runtime/win32/screen_area.h"
 
 #include <algorithm>
@@ -26,19 +27,17 @@ namespace {
 constexpr wchar_t kClassName[] = L"MoyuanBalloonNotice";
 constexpr wchar_t kFaceName[] = L"\u5B8B\u4F53"; // 宋体 (SimSun)
 constexpr int kPointSize = 9;
-constexpr int kBlurReach = kBalloonShadowBlur / 2;
-constexpr int kBlurArea = kBalloonShadowBlur * kBalloonShadowBlur;
 constexpr UINT kTextFormat = DT_NOPREFIX | DT_EXPANDTABS;
 
 int width(const RECT& r) { return r.right - r.left; }
 int height(const RECT& r) { return r.bottom - r.top; }
 
 // Whether the pixel at (x, y) counted from the body's top-left lies inside the rounded
-// rectangle of w x h. Each corner is a quarter of a 16 x 16 ellipse; a pixel belongs to it
-// when its centre does.
-bool insideRoundedBody(int x, int y, int w, int h) {
+// rectangle of w x h. Each corner is a quarter of a circle `corner` pixels across (16 at
+// 96 dpi); a pixel belongs to it when its centre does.
+bool insideRoundedBody(int x, int y, int w, int h, int corner) {
     if (x < 0 || y < 0 || x >= w || y >= h) return false;
-    constexpr int radius = kBalloonCorner / 2;
+    const int radius = corner / 2;
     const int cx = std::min(x, w - 1 - x);
     const int cy = std::min(y, h - 1 - y);
     if (cx >= radius || cy >= radius) return true;
@@ -53,8 +52,9 @@ bool insideTail(const BalloonLayout& layout, int x, int y) {
     const POINT tip = layout.tail[0];
     const int along = layout.below ? y - tip.y : tip.y - y;  // 0 at the tip
     const int across = layout.tailRight ? tip.x - x : x - tip.x; // 0 on the upright side
-    if (along < 0 || along >= kBalloonTailLength || across < 0) return false;
-    return across * kBalloonTailLength <= along * kBalloonTailBase;
+    const BalloonMeasures& m = layout.measures;
+    if (along < 0 || along >= m.tailLength || across < 0) return false;
+    return across * m.tailLength <= along * m.tailBase;
 }
 
 struct Bgra {
@@ -97,14 +97,16 @@ void compose(const BalloonLayout& layout, const Bgra* painted, const std::uint32
     };
 
     // The shadow is the shape moved by its offset and box-blurred: first the count of covered
-    // pixels in each row's stretch of kBalloonShadowBlur, then those counts summed down each
-    // column's stretch give how many of the kBlurArea pixels around a pixel it covers.
+    // pixels in each row's stretch of the blur's width, then those counts summed down each
+    // column's stretch give how many of the blurArea pixels around a pixel it covers.
+    const BalloonMeasures& m = layout.measures;
+    const int blurArea = m.blur() * m.blur();
     std::vector<int> rowCount(static_cast<std::size_t>(w) * h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             int n = 0;
-            for (int dx = -kBlurReach; dx <= kBlurReach; ++dx)
-                n += covered(x + dx - kBalloonShadowDx, y - kBalloonShadowDy) ? 1 : 0;
+            for (int dx = -m.blurReach; dx <= m.blurReach; ++dx)
+                n += covered(x + dx - m.shadowDx, y - m.shadowDy) ? 1 : 0;
             rowCount[at(x, y)] = n;
         }
 
@@ -121,11 +123,11 @@ void compose(const BalloonLayout& layout, const Bgra* painted, const std::uint32
                 alpha = 255 * kBalloonOpacity;
             } else {
                 int n = 0;
-                for (int dy = -kBlurReach; dy <= kBlurReach; ++dy)
+                for (int dy = -m.blurReach; dy <= m.blurReach; ++dy)
                     if (y + dy >= 0 && y + dy < h) n += rowCount[at(x, y + dy)];
-                // The shadow is black; its alpha is n / kBlurArea of its darkness.
-                alpha = (255 * kBalloonShadowPercent * n * kBalloonOpacity + 50 * kBlurArea) /
-                        (100 * kBlurArea);
+                // The shadow is black; its alpha is n / blurArea of its darkness.
+                alpha = (255 * kBalloonShadowPercent * n * kBalloonOpacity + 50 * blurArea) /
+                        (100 * blurArea);
             }
             out[at(x, y)] = alpha == 0 ? Bgra{0, 0, 0, 0}
                                        : Bgra{blendChannel(own.b, under.b, alpha),
@@ -144,24 +146,33 @@ SIZE measureText(HDC dc, std::wstring_view text) {
 
 } // namespace
 
-BalloonLayout layoutBalloon(SIZE textExtent, POINT tip, SIZE screen) {
-    const int bodyW = std::max<int>(textExtent.cx + 2 * kBalloonMargin, kBalloonMinWidth);
-    const int bodyH = textExtent.cy + 2 * kBalloonMargin;
+BalloonMeasures balloonMeasuresAt(int dpi) {
+    BalloonMeasures m;
+    for (int* measure : {&m.margin, &m.corner, &m.tailBase, &m.tailLength, &m.tailInset, &m.shadowDx,
+                         &m.shadowDy, &m.blurReach})
+        *measure = scaleForDpi(*measure, dpi);
+    return m;
+}
 
+BalloonLayout layoutBalloon(SIZE textExtent, POINT tip, SIZE screen, int dpi) {
     BalloonLayout layout;
-    // The tip is kBalloonTailInset columns in from the body's first or last column, and
-    // kBalloonTailLength rows beyond its last or first row.
-    layout.tailRight = tip.x - kBalloonTailInset + bodyW > screen.cx;
-    layout.body.left = layout.tailRight ? tip.x + kBalloonTailInset + 1 - bodyW
-                                        : tip.x - kBalloonTailInset;
-    const int topAbove = tip.y - kBalloonTailLength + 1 - bodyH;
+    layout.measures = balloonMeasuresAt(dpi);
+    const BalloonMeasures& m = layout.measures;
+    const int bodyW = std::max<int>(textExtent.cx + 2 * m.margin, m.minWidth());
+    const int bodyH = textExtent.cy + 2 * m.margin;
+
+    // The tip is tailInset columns in from the body's first or last column, and tailLength
+    // rows beyond its last or first row.
+    layout.tailRight = tip.x - m.tailInset + bodyW > screen.cx;
+    layout.body.left = layout.tailRight ? tip.x + m.tailInset + 1 - bodyW : tip.x - m.tailInset;
+    const int topAbove = tip.y - m.tailLength + 1 - bodyH;
     layout.below = topAbove < 0;
-    layout.body.top = layout.below ? tip.y + kBalloonTailLength : topAbove;
+    layout.body.top = layout.below ? tip.y + m.tailLength : topAbove;
     layout.body.right = layout.body.left + bodyW;
     layout.body.bottom = layout.body.top + bodyH;
 
     const LONG edgeRow = layout.below ? layout.body.top : layout.body.bottom - 1;
-    const LONG baseEnd = layout.tailRight ? tip.x - kBalloonTailBase : tip.x + kBalloonTailBase;
+    const LONG baseEnd = layout.tailRight ? tip.x - m.tailBase : tip.x + m.tailBase;
     layout.tail[0] = tip;
     layout.tail[1] = {tip.x, edgeRow};
     layout.tail[2] = {baseEnd, edgeRow};
@@ -172,27 +183,20 @@ BalloonLayout layoutBalloon(SIZE textExtent, POINT tip, SIZE screen) {
     shape.right = std::max({shape.right, tip.x + 1, baseEnd + 1});
     shape.top = std::min(shape.top, tip.y);
     shape.bottom = std::max(shape.bottom, tip.y + 1);
-    layout.window = {shape.left + std::min(0, kBalloonShadowDx - kBlurReach),
-                     shape.top + std::min(0, kBalloonShadowDy - kBlurReach),
-                     shape.right + std::max(0, kBalloonShadowDx + kBlurReach),
-                     shape.bottom + std::max(0, kBalloonShadowDy + kBlurReach)};
+    layout.window = {shape.left + std::min(0, m.shadowDx - m.blurReach),
+                     shape.top + std::min(0, m.shadowDy - m.blurReach),
+                     shape.right + std::max(0, m.shadowDx + m.blurReach),
+                     shape.bottom + std::max(0, m.shadowDy + m.blurReach)};
     return layout;
 }
 
 bool balloonCovers(const BalloonLayout& layout, int x, int y) {
     return insideRoundedBody(x - layout.body.left, y - layout.body.top, width(layout.body),
-                             height(layout.body)) ||
+                             height(layout.body), layout.measures.corner) ||
            insideTail(layout, x, y);
 }
 
-BalloonNotice::BalloonNotice(HWND owner) : owner_(owner) {
-    const WindowDc screen = WindowDc::screen();
-    const int dpi = screen ? GetDeviceCaps(screen.get(), LOGPIXELSY) : 96;
-    font_.reset(CreateFontW(-MulDiv(kPointSize, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                            GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                            DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, kFaceName));
-    ensureWindow();
-}
+BalloonNotice::BalloonNotice(HWND owner) : owner_(owner) { ensureWindow(); }
 
 bool BalloonNotice::ensureWindow() {
     if (hwnd()) return true;
@@ -203,13 +207,20 @@ bool BalloonNotice::ensureWindow() {
     return hwnd() != nullptr;
 }
 
-void BalloonNotice::show(int tipX, int tipY, std::wstring_view text) {
+void BalloonNotice::show(int tipX, int tipY, std::wstring_view text, int dpi) {
     // A notice that could not be shown must not leave the one before it standing.
-    if (!present(tipX, tipY, text)) hide();
+    if (!present(tipX, tipY, text, dpi > 0 ? dpi : dpiOfWindow(owner_))) hide();
 }
 
-bool BalloonNotice::present(int tipX, int tipY, std::wstring_view text) {
+bool BalloonNotice::present(int tipX, int tipY, std::wstring_view text, int dpi) {
     if (!ensureWindow()) return false;
+    if (!font_ || fontDpi_ != dpi) {
+        font_.reset(CreateFontW(-MulDiv(kPointSize, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                DEFAULT_PITCH | FF_DONTCARE, kFaceName));
+        fontDpi_ = dpi;
+        if (!font_) return false;
+    }
     // What lies beneath is read from the screen: not while it may still show a notice gone.
     waitUntilGoneFromScreen();
     const WindowDc screen = WindowDc::screen();
@@ -223,7 +234,7 @@ bool BalloonNotice::present(int tipX, int tipY, std::wstring_view text) {
         extent = measureText(memory.get(), text);
     }
     const BalloonLayout layout = layoutBalloon(
-        extent, {tipX, tipY}, {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+        extent, {tipX, tipY}, {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, dpi);
     const int w = width(layout.window);
     const int h = height(layout.window);
     const std::size_t count = static_cast<std::size_t>(w) * h;
@@ -263,8 +274,8 @@ bool BalloonNotice::present(int tipX, int tipY, std::wstring_view text) {
         const Selection font(memory.get(), font_.get());
         SetBkMode(memory.get(), TRANSPARENT);
         SetTextColor(memory.get(), GetSysColor(COLOR_INFOTEXT));
-        RECT textRect{layout.body.left - layout.window.left + kBalloonMargin,
-                      layout.body.top - layout.window.top + kBalloonMargin, 0, 0};
+        RECT textRect{layout.body.left - layout.window.left + layout.measures.margin,
+                      layout.body.top - layout.window.top + layout.measures.margin, 0, 0};
         textRect.right = textRect.left + extent.cx;
         textRect.bottom = textRect.top + extent.cy;
         if (!text.empty())

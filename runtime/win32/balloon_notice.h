@@ -11,12 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/display_scale.h"
 #include "runtime/win32/base_window.h"
 #include "runtime/win32/scoped_win.h"
 
 namespace moyuan::win32 {
 
-// The balloon's measures, in pixels.
+// The balloon's measures, in pixels at 96 dpi (balloonMeasuresAt scales them).
 inline constexpr int kBalloonMargin = 12;        // between the text and the body's edge
 inline constexpr int kBalloonCorner = 16;        // the corners' ellipse is this wide and high
 inline constexpr int kBalloonTailBase = 12;      // the tail's width where it meets the body
@@ -34,6 +35,18 @@ inline constexpr unsigned kRepaintPollMs = 2;
 // The tail sits on the flat part of the edge even under the shortest text.
 inline constexpr int kBalloonMinWidth = 2 * kBalloonTailInset + kBalloonTailBase;
 
+// The measures above at a display scale.
+struct BalloonMeasures {
+    int margin = kBalloonMargin, corner = kBalloonCorner;
+    int tailBase = kBalloonTailBase, tailLength = kBalloonTailLength, tailInset = kBalloonTailInset;
+    int shadowDx = kBalloonShadowDx, shadowDy = kBalloonShadowDy;
+    int blurReach = kBalloonShadowBlur / 2; // the blur is this many pixels on each side of one
+
+    int blur() const { return 2 * blurReach + 1; }
+    int minWidth() const { return 2 * tailInset + tailBase; }
+};
+BalloonMeasures balloonMeasuresAt(int dpi);
+
 // Where the parts of a balloon go, in screen coordinates. Rectangles leave out their right
 // and bottom edges, as Win32 rectangles do.
 //
@@ -45,6 +58,7 @@ inline constexpr int kBalloonMinWidth = 2 * kBalloonTailInset + kBalloonTailBase
 // row: the tail fills the 16 rows under the body, 12 pixels wide next to it, 1 at the tip.
 // The other placements are mirror images of this one.
 struct BalloonLayout {
+    BalloonMeasures measures; // the scale the balloon is laid out for
     RECT body{};        // the rounded rectangle, border included
     POINT tail[3]{};    // the tip; the base corner on the upright side; the other base corner
     RECT window{};      // body, tail and shadow: the balloon window's place
@@ -55,8 +69,8 @@ struct BalloonLayout {
 // Places a balloon around text of that extent so that its tip is the pixel `tip`. The body
 // goes above the point with the tail at its left end; it moves below the point when above it
 // would leave the screen at the top, and the tail moves to the right end when the body would
-// leave the screen on the right.
-BalloonLayout layoutBalloon(SIZE textExtent, POINT tip, SIZE screen);
+// leave the screen on the right. Its measures are those of `dpi`.
+BalloonLayout layoutBalloon(SIZE textExtent, POINT tip, SIZE screen, int dpi = kBaseDpi);
 
 // Whether the pixel (x, y), in screen coordinates, belongs to the body or the tail.
 bool balloonCovers(const BalloonLayout& layout, int x, int y);
@@ -67,8 +81,8 @@ public:
     explicit BalloonNotice(HWND owner);
 
     // Shows `text` with the tail's tip at the screen pixel (tipX, tipY), in place of any
-    // notice shown before.
-    void show(int tipX, int tipY, std::wstring_view text);
+    // notice shown before, at the scale `dpi` (0: its owner's).
+    void show(int tipX, int tipY, std::wstring_view text, int dpi = 0);
     void hide();
     bool isShown() const;
     HWND window() const { return hwnd(); }
@@ -92,13 +106,14 @@ public:
 
 private:
     bool ensureWindow();
-    bool present(int tipX, int tipY, std::wstring_view text);
+    bool present(int tipX, int tipY, std::wstring_view text, int dpi);
 
     // Whether the screen still shows a pixel of the notice that was shown last.
     bool traceOnScreen() const;
 
     HWND owner_;
     UniqueFont font_;
+    int fontDpi_ = 0; // the scale font_ is made for
     // The notice on screen: its window's place, what the screen showed beneath each of its
     // pixels (32-bit BGRA, row by row), which of its pixels hide the screen and the colours
     // the notice gave them.

@@ -14,7 +14,8 @@ Button::Button(const ControlSpec& spec, HWND parent) : Control(spec) {
                             spec.place.width, spec.place.height, parent,
                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(spec.id)),
                             GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    // The window's font, made for its scale.
+    SendMessageW(hwnd_, WM_SETFONT, static_cast<WPARAM>(SendMessageW(parent, WM_GETFONT, 0, 0)), FALSE);
     SetWindowSubclass(hwnd_, &Button::subclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
 }
 

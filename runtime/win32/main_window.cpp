@@ -2,7 +2,9 @@
 
 #include "runtime/win32/balloon.h"
 #include "runtime/win32/button.h"
+#include "runtime/win32/dpi.h"
 #include "runtime/win32/wide_text.h"
+#include "runtime/win32/window_geometry.h"
 
 namespace moyuan::win32 {
 
@@ -38,7 +40,8 @@ HICON loadProgramIcon(int size) {
 
 } // namespace
 
-MainWindow::MainWindow(const WindowSpec& spec, const Bounds& outer) : spec_(spec), border_(spec.border) {
+MainWindow::MainWindow(const WindowSpec& spec, const Bounds& outer, int dpi)
+    : spec_(spec), border_(spec.border), dpi_(dpi), font_(guiFontAt(dpi)) {
     bigIcon_.reset(loadProgramIcon(GetSystemMetrics(SM_CXICON)));
     smallIcon_.reset(loadProgramIcon(GetSystemMetrics(SM_CXSMICON)));
     // The icons go to the window itself (WM_SETICON), not to the class: the class outlives
@@ -51,7 +54,6 @@ MainWindow::MainWindow(const WindowSpec& spec, const Bounds& outer) : spec_(spec
     create(kClassName, caption.c_str(), fs.style, fs.exStyle, outer.left, outer.top, outer.width,
            outer.height, nullptr, nullptr);
     if (!hwnd()) return;
-    SendMessageW(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
     SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
     SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
     // The outer size is the form's, whatever the system made of the creation request.
@@ -75,6 +77,28 @@ Control* MainWindow::findControl(HWND hwnd) const {
     for (const auto& c : controls_)
         if (c->window() == hwnd) return c.get();
     return nullptr;
+}
+
+void MainWindow::changeDpi(int dpi, const RECT& suggested) {
+    if (dpi <= 0 || dpi == dpi_) return;
+    // A control still where the form puts it goes where the form puts it at the new scale;
+    // one the program has moved keeps its place in proportion.
+    for (const auto& c : controls_) {
+        const Bounds now = outerBounds(c->window());
+        const Bounds formPlace = c->spec().place;
+        setOuterBounds(c->window(), now == scaleForDpi(formPlace, dpi_) ? scaleForDpi(formPlace, dpi)
+                                                                       : rescaleForDpi(now, dpi_, dpi));
+    }
+    dpi_ = dpi;
+    if (UniqueFont font = guiFontAt(dpi)) {
+        // The old font goes only once nothing uses it.
+        for (const auto& c : controls_)
+            if (dynamic_cast<Button*>(c.get()))
+                SendMessageW(c->window(), WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+        font_ = std::move(font);
+    }
+    SetWindowPos(hwnd(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void MainWindow::setBorder(int border) {
@@ -113,6 +137,12 @@ LRESULT MainWindow::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             for (Balloon* balloon : balloons_) balloon->programDeactivated();
         }
         break;
+    case WM_GETFONT:
+        // What the window's controls take as their font.
+        return reinterpret_cast<LRESULT>(font());
+    case WM_DPICHANGED:
+        changeDpi(HIWORD(wp), *reinterpret_cast<const RECT*>(lp));
+        return 0;
     case WM_GETMINMAXINFO: {
         // Sizes written as properties are taken as they are: no minimum tracking size.
         auto* info = reinterpret_cast<MINMAXINFO*>(lp);

@@ -16,10 +16,15 @@ class Balloon;
 
 class MainWindow final : public BaseWindow<MainWindow> {
 public:
-    // Creates the window hidden, at the given outer rectangle.
-    MainWindow(const WindowSpec& spec, const Bounds& outer);
+    // Creates the window hidden, at the given outer rectangle, laid out for `dpi`.
+    MainWindow(const WindowSpec& spec, const Bounds& outer, int dpi);
 
     const WindowSpec& spec() const { return spec_; }
+
+    // The scale the window is laid out for: where it starts, then the one its monitor has.
+    int dpi() const { return dpi_; }
+    // The window's font, the default GUI font at the window's scale, which its buttons use.
+    HFONT font() const { return font_.get(); }
 
     void addControl(std::unique_ptr<Control> control);
     const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
@@ -44,9 +49,14 @@ private:
     void onDestroyed() override {
         if (gone_) gone_();
     }
+    // The window is now on a monitor of another scale: it takes the place the system
+    // suggests and lays out its controls and font again.
+    void changeDpi(int dpi, const RECT& suggested);
 
     const WindowSpec& spec_;
     int border_;
+    int dpi_;
+    UniqueFont font_;
     int cursorCode_ = kCursorDefault;
     UniqueBrush background_;
     UniqueIcon bigIcon_, smallIcon_;

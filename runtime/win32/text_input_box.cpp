@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/win32/base_window.h"
+#include "runtime/win32/dpi.h"
 #include "runtime/win32/runtime_texts.h"
 #include "runtime/win32/scoped_win.h"
 #include "runtime/win32/wide_text.h"
@@ -24,8 +25,6 @@ constexpr int kMaxPromptLines = 12;
 constexpr DWORD kBoxStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kBoxExStyle = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CONTROLPARENT;
 constexpr UINT kPromptFormat = DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX;
-
-HFONT guiFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
 std::wstring windowText(HWND hwnd) {
     const int length = GetWindowTextLengthW(hwnd);
@@ -121,9 +120,11 @@ private:
 
 class InputBox final : public BaseWindow<InputBox> {
 public:
-    InputBox(HWND owner, const TextInputRequest& request) : refusal_(request.refusal) {
+    InputBox(HWND owner, const TextInputRequest& request)
+        : refusal_(request.refusal), font_(guiFontAt(request.dpi > 0 ? request.dpi : dpiOfWindow(owner))) {
         registerClass(kInputBoxClassName, LoadCursorW(nullptr, IDC_ARROW));
-        const Layout l = layOut(guiFont(), request.prompt);
+        // Its parts are measured in the font's own units, so the whole box follows the scale.
+        const Layout l = layOut(font_.get(), request.prompt);
         RECT outer{0, 0, l.client.cx, l.client.cy};
         AdjustWindowRectEx(&outer, kBoxStyle, FALSE, kBoxExStyle);
         const SIZE size{outer.right - outer.left, outer.bottom - outer.top};
@@ -219,7 +220,7 @@ private:
                                        r.left, r.top, r.right - r.left, r.bottom - r.top, hwnd(),
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                        GetModuleHandleW(nullptr), nullptr);
-        if (h) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(guiFont()), FALSE);
+        if (h) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
         return h;
     }
 
@@ -265,6 +266,7 @@ private:
     }
 
     std::function<std::optional<std::wstring>(const std::wstring&)> refusal_;
+    UniqueFont font_;
     HWND edit_ = nullptr, message_ = nullptr, ok_ = nullptr, cancel_ = nullptr;
     HWND lastFocus_ = nullptr;
     bool done_ = false;

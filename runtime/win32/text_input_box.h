@@ -14,6 +14,8 @@ struct TextInputRequest {
     // What the box says about a text it cannot take; nothing when it takes it. Without it the
     // box takes every text.
     std::function<std::optional<std::wstring>(const std::wstring&)> refusal;
+    // The scale the box is laid out for, its font and all (0: its owner's).
+    int dpi = 0;
 };
 
 // The box's window class and the ids of its controls, for tools that find and drive it. The

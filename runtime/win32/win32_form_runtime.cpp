@@ -313,7 +313,8 @@ bool Win32FormRuntime::textInput(const Text& prompt, const Text& title, const Te
                                  Text& variable, InputType, TextPurpose purpose) {
     if (!window_ || !window_->hwnd()) return false;
     const TextInputRequest request{gbkToWide(prompt), gbkToWide(title), gbkToWide(initialText),
-                                   [purpose](const std::wstring& text) { return inputRefusal(text, purpose); }};
+                                   [purpose](const std::wstring& text) { return inputRefusal(text, purpose); },
+                                   window_->dpi()};
     // The box has its own message loop: the notices watch its messages too.
     const auto answer = runTextInputBox(window_->hwnd(), request, [this](const MSG& msg) { observe(msg); });
     if (!answer) {
@@ -332,7 +333,8 @@ void Win32FormRuntime::balloonNotice(ControlId id, int x, int y, const Text& tex
     // Notices carry no icon.
     if (auto* balloon = dynamic_cast<Balloon*>(control(id))) {
         const std::wstring wide = gbkToWide(text);
-        balloon->showNotice(x, y, wide);
+        // At the scale of the window, which follows it from monitor to monitor.
+        balloon->showNotice(x, y, wide, window_->dpi());
         testLog("notice " + std::to_string(x) + " " + std::to_string(y) + " " + wideToUtf8(wide));
     }
 }

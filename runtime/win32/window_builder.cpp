@@ -2,8 +2,10 @@
 
 #include "runtime/win32/balloon.h"
 #include "runtime/win32/button.h"
+#include "runtime/win32/dpi.h"
 #include "runtime/win32/draw_panel.h"
 #include "runtime/win32/picture_box.h"
+#include "runtime/win32/window_geometry.h"
 
 namespace moyuan::win32 {
 
@@ -30,14 +32,18 @@ Bounds centredBounds(const Bounds& size) {
 std::unique_ptr<MainWindow> buildWindow(const WindowForm& form,
                                         const std::function<EventSink(const Control&)>& makeSink) {
     const WindowSpec& spec = form.window;
-    const Bounds outer = spec.centred ? centredBounds(spec.place) : spec.place;
-    auto window = std::make_unique<MainWindow>(spec, outer);
+    // The form's numbers are 96-dpi numbers; the window starts on the primary monitor.
+    const int dpi = systemDpi();
+    const Bounds scaled = scaleForDpi(spec.place, dpi);
+    const Bounds outer = spec.centred ? centredBounds(scaled) : scaled;
+    auto window = std::make_unique<MainWindow>(spec, outer, dpi);
     if (!window->hwnd()) return nullptr;
 
-    // Hidden, in reverse stacking order: the bottom control first.
+    // Hidden, in reverse stacking order: the bottom control first, each at its scaled place.
     for (auto it = form.controls.rbegin(); it != form.controls.rend(); ++it) {
         auto control = makeControl(*it, window->hwnd());
         if (!control || !control->window()) return nullptr;
+        if (dpi != kBaseDpi) setOuterBounds(control->window(), scaleForDpi(it->place, dpi));
         control->setEventSink(makeSink(*control));
         window->addControl(std::move(control));
     }

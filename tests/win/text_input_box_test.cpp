@@ -260,10 +260,19 @@ TEST(TextInputBoxTest, OpensCaptionedOverItsOwnerWithTheInitialTextSelected) {
         seen.selection = selectionOf(edit);
         seen.visible = IsWindowVisible(box);
         seen.boxRect = windowRect(box);
-        const auto gui = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
+        // The default GUI font's face and size (the test runs at the system's scale).
+        const auto logFont = [](HGDIOBJ font) {
+            LOGFONTW lf{};
+            GetObjectW(font, sizeof lf, &lf);
+            return lf;
+        };
+        const LOGFONTW gui = logFont(GetStockObject(DEFAULT_GUI_FONT));
         seen.fontsAreDefault = true;
-        for (HWND control : {prompt, edit, ok, cancel})
-            seen.fontsAreDefault &= static_cast<WPARAM>(SendMessageW(control, WM_GETFONT, 0, 0)) == gui;
+        for (HWND control : {prompt, edit, ok, cancel}) {
+            const LOGFONTW used = logFont(reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+            seen.fontsAreDefault &= used.lfHeight == gui.lfHeight && used.lfCharSet == gui.lfCharSet &&
+                                    std::wstring(used.lfFaceName) == gui.lfFaceName;
+        }
     });
     owner.then(press(VK_ESCAPE));
     EXPECT_EQ(owner.run({L"请输入图片名称：", L"保存图片", initial, {}}), std::nullopt);
