@@ -4,6 +4,7 @@
 
 #include "runtime/picture_bytes.h"
 #include "runtime/pixel_packing.h"
+#include "runtime/pointer_keys.h"
 #include "runtime/win32/gdi_snapshot.h"
 
 namespace moyuan::win32 {
@@ -12,6 +13,16 @@ namespace {
 constexpr wchar_t kClassName[] = L"MoyuanDrawPanel";
 
 COLORREF toColorRef(const Rgb& c) { return RGB(c.r, c.g, c.b); }
+
+std::optional<ArrowKey> arrowOf(WPARAM key) {
+    switch (key) {
+    case VK_LEFT: return ArrowKey::Left;
+    case VK_RIGHT: return ArrowKey::Right;
+    case VK_UP: return ArrowKey::Up;
+    case VK_DOWN: return ArrowKey::Down;
+    default: return std::nullopt;
+    }
+}
 
 bool intersects(const RECT& a, const RECT& b) {
     RECT common{};
@@ -199,13 +210,88 @@ std::optional<PictureBytes> DrawPanel::displayedPicture(const RECT& area) const 
     return picture;
 }
 
+namespace {
+
+PointerPosition cursorPosition() {
+    POINT at{};
+    GetCursorPos(&at);
+    return {at.x, at.y};
+}
+
+} // namespace
+
+MouseArgs DrawPanel::pointerArgs() const {
+    const PointerPosition where = keyboardPointer_.where(cursorPosition());
+    POINT at{where.x, where.y};
+    ScreenToClient(hwnd(), &at);
+    WPARAM keys = 0;
+    if (GetKeyState(VK_CONTROL) < 0) keys |= MK_CONTROL;
+    if (GetKeyState(VK_SHIFT) < 0) keys |= MK_SHIFT;
+    return mouseArgsOf(keys, MAKELPARAM(at.x, at.y));
+}
+
+bool DrawPanel::handleKey(WPARAM key, LPARAM flags) {
+    if (const std::optional<ArrowKey> arrow = arrowOf(key)) {
+        // A real move of the pointer: the system reports it to the panel as any other.
+        const PointerPosition at = keyboardPointer_.where(cursorPosition());
+        const PointerPosition to = pointerMovedBy(at, *arrow, GetKeyState(VK_SHIFT) < 0,
+                                                  GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+        if (to == at) return true;
+        keyboardPointer_.placed(at, to, GetTickCount());
+        SetCursorPos(to.x, to.y);
+        return true;
+    }
+    if (key != VK_RETURN && key != VK_SPACE) return false;
+    const bool repeated = (flags & (1 << 30)) != 0;
+    // Once a press; and a drag held with the mouse button ends with its release.
+    if (repeated || mouseDrag_) return true;
+    const MouseArgs at = pointerArgs();
+    keyDrag_ = !keyDrag_;
+    if (keyDrag_) {
+        raise(EventCode::LeftPress, at);
+        return true;
+    }
+    // As a release by the mouse: the pointer's move to where it is came first. (The system's
+    // report of the last arrow's move may still be on its way.)
+    if (!lastMove_ || lastMove_->x != at.x || lastMove_->y != at.y) {
+        lastMove_ = at;
+        raise(EventCode::MouseMove, at);
+    }
+    raise(EventCode::LeftRelease, at);
+    return true;
+}
+
+void DrawPanel::pointerMoved(const MouseArgs& args) {
+    POINT screen{args.x, args.y};
+    ClientToScreen(hwnd(), &screen);
+    if (!keyboardPointer_.reported({screen.x, screen.y}, GetTickCount())) return;
+    lastMove_ = args;
+    raise(EventCode::MouseMove, args);
+}
+
 LRESULT DrawPanel::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     // The mouse events reach their handlers before the panel's own processing.
-    case WM_LBUTTONDOWN: raise(EventCode::LeftPress, mouseArgsOf(wp, lp)); break;
-    case WM_LBUTTONUP: raise(EventCode::LeftRelease, mouseArgsOf(wp, lp)); break;
-    case WM_RBUTTONDOWN: raise(EventCode::RightPress, mouseArgsOf(wp, lp)); break;
-    case WM_MOUSEMOVE: raise(EventCode::MouseMove, mouseArgsOf(wp, lp)); break;
+    case WM_LBUTTONDOWN:
+        // During a drag begun by key, a click ends it where it is (at the release) instead of
+        // starting another.
+        if (!keyDrag_) {
+            mouseDrag_ = true;
+            raise(EventCode::LeftPress, mouseArgsOf(wp, lp));
+        }
+        break;
+    case WM_LBUTTONUP:
+        keyDrag_ = mouseDrag_ = false;
+        raise(EventCode::LeftRelease, mouseArgsOf(wp, lp));
+        break;
+    case WM_RBUTTONDOWN:
+        keyDrag_ = mouseDrag_ = false;
+        raise(EventCode::RightPress, mouseArgsOf(wp, lp));
+        break;
+    case WM_MOUSEMOVE: pointerMoved(mouseArgsOf(wp, lp)); break;
+    case WM_KEYDOWN:
+        if (handleKey(wp, lp)) return 0;
+        break;
     case WM_SETCURSOR:
         if (setCursorOfCode(hwnd(), wp, lp, cursorCode())) return TRUE;
         break;

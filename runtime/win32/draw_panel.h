@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/picture_allocator.h"
+#include "runtime/pointer_keys.h"
 #include "runtime/win32/base_window.h"
 #include "runtime/win32/control.h"
 #include "runtime/win32/dib.h"
@@ -36,6 +37,15 @@ public:
     LRESULT handleMessage(UINT msg, WPARAM wp, LPARAM lp);
 
 private:
+    // The keyboard on a panel that has the focus (the frozen screen): the arrows move the
+    // pointer, Enter and Space press and release the left button where it is. True when the
+    // key was the panel's.
+    bool handleKey(WPARAM key, LPARAM flags);
+    // The mouse event of the pointer where it is now, in this panel's client pixels.
+    MouseArgs pointerArgs() const;
+    // A pointer move the system reports, in client pixels: raised unless it is a late report.
+    void pointerMoved(const MouseArgs& args);
+
     void paint(HDC dc, HRGN updateRegion, const RECT& bounds) const;
     void paintPieces(HDC dc, const std::vector<RECT>& pieces) const;
     void paintArea(HDC dc, HDC pictureDc, const RECT& area) const;
@@ -53,6 +63,10 @@ private:
     UniqueBrush brush_;
     std::vector<RECT> figures_; // where figures were drawn since the last repaint there
     int paintedBits_ = 0;       // bits a pixel of the display the panel last painted on
+    bool keyDrag_ = false;      // a drag begun with Enter or Space, not yet ended
+    bool mouseDrag_ = false;    // a drag begun with the left button, held down
+    KeyboardPointer keyboardPointer_;
+    std::optional<MouseArgs> lastMove_; // the last move raised
 };
 
 } // namespace moyuan::win32

@@ -109,6 +109,9 @@ void Win32FormRuntime::raise(ControlId id, [[maybe_unused]] std::string_view nam
     if (!windowForm_) return;
     // A control under a drawing panel is out of reach: nothing it raises runs a handler.
     if (covered_.covers(windowOf(id))) return;
+    // A minimised window may keep the keyboard: a key on its focused button clicks it. What
+    // the click starts starts from the window as the user sees it again, restored.
+    if (code == EventCode::Click && window_ && IsIconic(window_->hwnd())) ShowWindow(window_->hwnd(), SW_RESTORE);
     for (const EventBinding& b : windowForm_->bindings) {
         if (b.control != id || b.code != code || !b.handler) continue;
         b.handler(*this, args);

@@ -91,9 +91,9 @@ class CaptureTest(PatternProgramTest):
         self.enter_capture_mode()
         self.assertEqual(self.focused_id(), SURFACE, "the capture surface holds the keyboard")
 
-        for keys in (["space"], ["Return"], ["Tab", "space"], ["shift+Tab", "space"],
-                     ["Tab", "Tab", "space"], ["Tab", "Return"],
-                     ["Up", "Down", "Left", "Right", "space"]):
+        # (Enter and Space act on the frozen screen itself: they start and end a drag there.)
+        for keys in (["Tab"], ["shift+Tab"], ["Tab", "Tab"], ["a", "F1", "Delete"],
+                     ["Up", "Down", "Left", "Right"]):
             self.key(*keys)
         # Input is handled in order: once the drag's move is handled, so were the keys.
         self.drag((100, 100), (300, 200))

@@ -149,6 +149,8 @@ int readScreen(int x, int y, int width, int height, const wchar_t* file) {
 //                                          size of its CF_DIB, whose bytes go to FILE
 //        win_probe copy-text TEXT          puts the text on the clipboard
 //        win_probe read-screen X Y W H FILE  writes the screen's area to FILE as a 24-bit BMP
+//        win_probe hit CLASS X Y           prints what part of the window the screen point is
+//                                          (WM_NCHITTEST: 8 the minimise box, 20 the close box)
 //        win_probe hold-clipboard MS       opens the clipboard, prints "held", waits MS ms,
 //                                          prints "released" and closes it
 int wmain(int argc, wchar_t** argv) {
@@ -217,6 +219,16 @@ int wmain(int argc, wchar_t** argv) {
         char utf8[4096] = "";
         const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
         std::fwrite(utf8, 1, n > 0 ? static_cast<size_t>(n - 1) : 0, stdout);
+        std::fflush(stdout);
+        return 0;
+    }
+    if (verb == L"hit" && argc > 4) {
+        HWND h = FindWindowW(cls, nullptr);
+        if (!h) return 1;
+        const LPARAM at = MAKELPARAM(std::wcstol(argv[3], nullptr, 10), std::wcstol(argv[4], nullptr, 10));
+        DWORD_PTR hit = 0;
+        if (!SendMessageTimeoutW(h, WM_NCHITTEST, 0, at, SMTO_NORMAL, 5000, &hit)) return 1;
+        std::printf("hit %lld\n", static_cast<long long>(static_cast<LONG_PTR>(hit)));
         std::fflush(stdout);
         return 0;
     }

@@ -209,7 +209,10 @@ TEST_F(MainWindowTest, CaptureModeTakesTheButtonsOutOfReachAndGivesTheFocusBack)
         EXPECT_FALSE(IsWindowEnabled(control(button)));
         EXPECT_TRUE(IsWindowVisible(control(button))) << "only covered";
     }
-    for (const UINT key : {VK_SPACE, VK_RETURN, VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT}) pressKey(key);
+    // (Enter and Space act on the surface itself: they start and end a drag there.)
+    for (const UINT key : {UINT{VK_TAB}, UINT{VK_UP}, UINT{VK_DOWN}, UINT{VK_LEFT}, UINT{VK_RIGHT}, UINT{'A'},
+                           UINT{VK_F1}, UINT{VK_DELETE}})
+        pressKey(key);
     // A click sent to "截图" or "保存" itself reaches no handler either: "截图" would save the
     // full-screen bounds, "保存" would show a notice (no folder is set).
     SendMessageW(control(按钮1), BM_CLICK, 0, 0);

@@ -1,0 +1,78 @@
+// The pointer moved by the keyboard on a drawing surface: an arrow key moves it one pixel, with
+// Shift ten, and never off the screen.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace moyuan {
+
+enum class ArrowKey { Left, Right, Up, Down };
+
+struct PointerPosition {
+    int x = 0, y = 0;
+    friend bool operator==(const PointerPosition&, const PointerPosition&) = default;
+};
+
+inline constexpr int kArrowStep = 1;
+inline constexpr int kShiftArrowStep = 10;
+
+// Where the pointer at `at` goes for the key, on a screen of that size (its last pixel is at
+// width - 1, height - 1).
+constexpr PointerPosition pointerMovedBy(PointerPosition at, ArrowKey key, bool shift, int screenWidth,
+                                         int screenHeight) {
+    const int step = shift ? kShiftArrowStep : kArrowStep;
+    const auto clamp = [](int v, int last) { return v < 0 ? 0 : (v > last ? last : v); };
+    switch (key) {
+    case ArrowKey::Left: at.x -= step; break;
+    case ArrowKey::Right: at.x += step; break;
+    case ArrowKey::Up: at.y -= step; break;
+    case ArrowKey::Down: at.y += step; break;
+    }
+    return {clamp(at.x, screenWidth - 1), clamp(at.y, screenHeight - 1)};
+}
+
+// Where the arrows have put the pointer. The system reports each move of the pointer as a
+// pointer move, but may report one late, after the next key has moved the pointer on, and
+// more than once (Wine does both: the report of its X server comes back in its own time, after
+// its own), and then says for a moment that the pointer is back there. A report of one of the
+// arrows' places shortly after the last arrow is such a late report, no move of the user's;
+// any other report is, and from then on the arrows go on from where the mouse put it.
+class KeyboardPointer {
+public:
+    // How long after an arrow a report of one of its places counts as late, in milliseconds.
+    static constexpr std::uint32_t kLateMs = 300;
+
+    // Where the next arrow starts from, given where the system says the pointer is.
+    PointerPosition where(PointerPosition systemSays) const { return placed_.empty() ? systemSays : placed_.back(); }
+
+    // The arrows moved the pointer from `from` (where where() said it was) to `to`, at the
+    // time `nowMs` (a millisecond clock that may wrap around).
+    void placed(PointerPosition from, PointerPosition to, std::uint32_t nowMs) {
+        if (placed_.empty()) placed_.push_back(from);
+        if (placed_.size() == kRemembered) placed_.erase(placed_.begin());
+        placed_.push_back(to);
+        lastPlacedMs_ = nowMs;
+    }
+
+    // The system reports the pointer at `at` at the time `nowMs`: whether that is a move to
+    // pass on (false: a late report of an earlier place of the arrows, which it has left).
+    bool reported(PointerPosition at, std::uint32_t nowMs) {
+        if (placed_.empty() || at == placed_.back()) return true;
+        const bool soonAfter = nowMs - lastPlacedMs_ <= kLateMs;
+        if (soonAfter && std::find(placed_.begin(), placed_.end(), at) != placed_.end()) return false;
+        placed_.clear(); // the mouse moved it
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kRemembered = 64;
+    // Where the arrows started and the places they put the pointer since the mouse last moved
+    // it, the last last; when they did last.
+    std::vector<PointerPosition> placed_;
+    std::uint32_t lastPlacedMs_ = 0;
+};
+
+} // namespace moyuan
