@@ -41,13 +41,28 @@ class DisplayScaleTest(ProgramTest):
         self.addCleanup(self.set_scale, 96)
 
     def caption_box(self, shot, button, dpi):
-        """The bounding box of the caption's dark grey pixels inside the button's frame (the
-        focus frame is blue, not grey), with that inner area; None without any."""
+        """The bounding box of the caption's dark pixels inside the button's frame, with that
+        inner area; None without any. The dotted focus frame that a button with the keyboard
+        may show (its dots every other pixel along a line) is not the caption."""
         inset = scaled(3, dpi)
-        inner = (button.left + inset, button.top + inset, button.left + button.width - 1 - inset,
-                 button.top + button.height - 1 - inset)
-        dark = [(x, y) for y in range(inner[1], inner[3] + 1) for x in range(inner[0], inner[2] + 1)
-                if max(shot.getpixel((x, y))) < 160]
+        left, top = button.left + inset, button.top + inset
+        right, bottom = button.left + button.width - 1 - inset, button.top + button.height - 1 - inset
+        dark = {(x, y) for y in range(top, bottom + 1) for x in range(left, right + 1)
+                if max(shot.getpixel((x, y))) < 160}
+
+        def dotted(points, length):
+            ordered = sorted(points)
+            return len(ordered) >= 0.3 * length and all(b - a >= 2 for a, b in zip(ordered, ordered[1:]))
+
+        for y in range(top, bottom + 1):
+            row = {x for x, yy in dark if yy == y}
+            if dotted(row, right - left + 1):
+                dark -= {(x, y) for x in row}
+        for x in range(left, right + 1):
+            column = {y for xx, y in dark if xx == x}
+            if dotted(column, bottom - top + 1):
+                dark -= {(x, y) for y in column}
+        inner = (left, top, right, bottom)
         if not dark:
             return None, inner
         xs, ys = [p[0] for p in dark], [p[1] for p in dark]
@@ -73,8 +88,11 @@ class DisplayScaleTest(ProgramTest):
                 # Each caption on one line, wholly inside its button: one line of the scaled
                 # 8-point font is about 11 pixels at 100 %, two would be twice that.
                 buttons = [controls[b] for b in (BUTTON_1, BUTTON_2, BUTTON_3)]
-                shot = self.settled_screenshot(
-                    f"window-{dpi}", lambda shot: all(self.caption_box(shot, b, dpi)[0] for b in buttons))
+                # Painted: each button's face is light where its caption is not, and has a caption.
+                def painted(shot):
+                    return all(min(shot.getpixel((b.left + scaled(4, dpi), b.top + scaled(4, dpi)))) > 200
+                               and self.caption_box(shot, b, dpi)[0] for b in buttons)
+                shot = self.settled_screenshot(f"window-{dpi}", painted)
                 for b in buttons:
                     box, inner = self.caption_box(shot, b, dpi)
                     self.assertIsNotNone(box, f"no caption in button {b.id:#x}")
