@@ -50,6 +50,15 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set_tests_properties(release_executables PROPERTIES LABELS release TIMEOUT 120)
 endif()
 
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  # The release a user downloads, made from this build and once more from a clean build of
+  # the same sources: what it holds, and the same bytes both times. Needs no Wine.
+  add_test(NAME release_archive
+    COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/release/test_release_archive.py
+      --build ${PROJECT_BINARY_DIR})
+  set_tests_properties(release_archive PROPERTIES LABELS release TIMEOUT 900)
+endif()
+
 # Small Windows helpers of the end-to-end tests: one finds the program's windows and reads the
 # clipboard, one paints a known pattern under the program.
 add_executable(win_probe tests/e2e/win_probe.cpp)

@@ -54,9 +54,10 @@ endfunction()
 moyuan_win32_runtime(moyuan_win32_runtime)
 moyuan_executable(moyuan_capture moyuan_win32_runtime)
 if(NOT MSVC)
-  # The release executable goes out without symbols or debug sections. Its link map stays
-  # beside it: the tests read there which libraries went in.
-  target_link_options(moyuan_capture PRIVATE -s
+  # The release executable goes out without symbols or debug sections, and without the time
+  # of its link in its header: the same commit links to the same bytes. Its link map stays
+  # beside it: the tests and the release read there which libraries went in.
+  target_link_options(moyuan_capture PRIVATE -s -Wl,--no-insert-timestamp
     -Wl,-Map=$<TARGET_FILE_DIR:moyuan_capture>/moyuan_capture.map)
 endif()
 
