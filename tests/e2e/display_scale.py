@@ -4,8 +4,6 @@ its controls and texts grow with the scale; the capture keeps the screen's own p
 Runs in a Wine session of its own on a 1920 x 1080 screen. Wine takes the scale from the
 registry (LogPixels) when a program starts: each case sets it before it starts the program.
 """
-import struct
-
 import harness
 from harness import BUTTON_1, BUTTON_2, BUTTON_3, INPUT_BOX, MAIN_CLASS, ProgramTest, pattern
 
@@ -146,15 +144,7 @@ class DisplayScaleTest(ProgramTest):
 
         self.answer(BUTTON_2, harness.windows_path(self.tmp) + "\\")
         self.answer(BUTTON_3, "scaled")
-        path = self.tmp / "scaled.jpg"
-        self.wait_for(path.exists, what="the saved picture")
-        data = path.read_bytes()
-        self.assertEqual(struct.unpack_from("<ii", data, 18), (198, 98))
-        for row in range(98):
-            y = 198 - row  # bottom row first
-            line = data[54 + row * 596: 54 + row * 596 + 198 * 3]
-            self.assertEqual(line, b"".join(bytes(reversed(pattern(x, y))) for x in range(101, 299)),
-                             f"row {row} (screen row {y})")
+        self.assert_pattern_area(self.saved_picture("scaled"), 101, 101, 198, 98)
         self.probe("close", MAIN_CLASS)
         self.assertEqual(program.wait(), 0)
 

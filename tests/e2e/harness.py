@@ -13,6 +13,7 @@ import ctypes
 import ctypes.util
 import os
 import re
+import struct
 import subprocess
 import sys
 import tempfile
@@ -290,6 +291,25 @@ class ProgramTest(unittest.TestCase):
         self.type_into_input_box(text)
         xdotool("key", "Return")
         self.assertEqual(self.probe("gone", INPUT_BOX, "10000").returncode, 0)
+
+    def saved_picture(self, name):
+        """The bytes of the picture saved as name.jpg in the test's folder, once it is there."""
+        path = self.tmp / f"{name}.jpg"
+        self.wait_for(path.exists, what=f"{name}.jpg")
+        return path.read_bytes()
+
+    def assert_pattern_area(self, data, left, top, width, height):
+        """The picture is a BMP of exactly the pattern's pixels in that screen area: rows bottom
+        first, three bytes a pixel in blue, green, red, each row padded with zeros."""
+        self.assertEqual(data[:2], b"BM")
+        self.assertEqual(struct.unpack_from("<ii", data, 18), (width, height))
+        stride = (width * 3 + 3) // 4 * 4
+        self.assertEqual(len(data), 54 + stride * height)
+        for row in range(height):
+            y = top + height - 1 - row
+            line = data[54 + row * stride: 54 + (row + 1) * stride]
+            expected = b"".join(bytes(reversed(pattern(x, y))) for x in range(left, left + width))
+            self.assertEqual(line, expected + bytes(stride - width * 3), f"row {row} (screen row {y})")
 
     def notice(self):
         """The notice that shows, as (window, text), or None."""

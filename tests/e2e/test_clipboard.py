@@ -5,7 +5,7 @@ import struct
 import subprocess
 
 import harness
-from harness import BUTTON_1, PatternProgramTest, pattern
+from harness import PatternProgramTest, pattern
 
 
 def dib_pixels(dib):

@@ -4,7 +4,7 @@ drag where it is."""
 import struct
 
 import harness
-from harness import BUTTON_1, BUTTON_2, BUTTON_3, INPUT_BOX, MAIN_CLASS, PatternProgramTest, ProgramTest, pattern
+from harness import BUTTON_1, BUTTON_2, BUTTON_3, INPUT_BOX, MAIN_CLASS, PatternProgramTest, ProgramTest
 
 HTMINBUTTON = 8
 
@@ -46,19 +46,6 @@ class KeyboardCaptureTest(PatternProgramTest):
         self.key("Return")
         self.assertEqual(self.probe("gone", INPUT_BOX, "10000").returncode, 0)
 
-    def saved(self, name):
-        path = self.tmp / f"{name}.jpg"
-        self.wait_for(path.exists, what=f"{name}.jpg")
-        return path.read_bytes()
-
-    def assert_is_the_pattern_area(self, data):
-        self.assertEqual(struct.unpack_from("<ii", data, 18), (198, 98))
-        for row in range(98):
-            y = 198 - row  # bottom row first
-            line = data[54 + row * 596: 54 + row * 596 + 198 * 3]
-            self.assertEqual(line, b"".join(bytes(reversed(pattern(x, y))) for x in range(101, 299)),
-                             f"row {row} (screen row {y})")
-
     def test_the_whole_use_by_keyboard_alone_gives_what_the_mouse_gives(self):
         self.focus_program(self.window)
         self.tab_to(BUTTON_1)
@@ -73,13 +60,13 @@ class KeyboardCaptureTest(PatternProgramTest):
 
         self.answer_by_keys(BUTTON_2, harness.windows_path(self.tmp) + "\\")
         self.answer_by_keys(BUTTON_3, "keys")
-        by_keys = self.saved("keys")
-        self.assert_is_the_pattern_area(by_keys)
+        by_keys = self.saved_picture("keys")
+        self.assert_pattern_area(by_keys, 101, 101, 198, 98)
 
         # The same corners by mouse give the same picture.
         self.capture((100, 100), (300, 200))
         self.answer(BUTTON_3, "mouse")
-        self.assertEqual(self.saved("mouse"), by_keys)
+        self.assertEqual(self.saved_picture("mouse"), by_keys)
         self.probe("close", MAIN_CLASS)
         self.assertEqual(self.program.wait(), 0)
 
@@ -117,7 +104,7 @@ class KeyboardCaptureTest(PatternProgramTest):
         self.release()
         self.answer(BUTTON_2, harness.windows_path(self.tmp) + "\\")
         self.answer(BUTTON_3, "held")
-        self.assertEqual(struct.unpack_from("<ii", self.saved("held"), 18), (199, 98))
+        self.assertEqual(struct.unpack_from("<ii", self.saved_picture("held"), 18), (199, 98))
 
 
 class MinimisedWindowTest(ProgramTest):

@@ -3,7 +3,7 @@ import os
 import struct
 
 import harness
-from harness import BUTTON_2, BUTTON_3, INPUT_BOX, PatternProgramTest, pattern
+from harness import BUTTON_2, BUTTON_3, INPUT_BOX, PatternProgramTest
 
 
 class StorageTest(PatternProgramTest):
@@ -32,20 +32,9 @@ class StorageTest(PatternProgramTest):
         self.assertTrue(all(c > 200 for c in body), f"tooltip-coloured body expected, found {body}")
 
         self.answer(BUTTON_3, "picture")
-        path = self.tmp / "picture.jpg"
-        self.wait_for(path.exists, what="the saved file")
-        data = path.read_bytes()
-        self.assertEqual(data[:2], b"BM")
+        data = self.saved_picture("picture")
         self.assertEqual(len(data), 58462)
-        width, height = struct.unpack_from("<ii", data, 18)
-        self.assertEqual((width, height), (198, 98))
-        stride = 596
-        for row in range(98):
-            y = 198 - row  # bottom row first
-            line = data[54 + row * stride: 54 + row * stride + 198 * 3]
-            expected = b"".join(bytes(reversed(pattern(x, y))) for x in range(101, 299))
-            self.assertEqual(line, expected, f"row {row} (screen row {y})")
-            self.assertEqual(data[54 + row * stride + 594: 54 + (row + 1) * stride], b"\0\0")
+        self.assert_pattern_area(data, 101, 101, 198, 98)
 
     def test_chinese_folder_and_name(self):
         self.capture((100, 100), (300, 200))
