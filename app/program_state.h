@@ -1,4 +1,4 @@
-// The program's state: six variables shared by every handler, alive for the whole process.
+// The program's state: the variables shared by every handler, alive for the whole process.
 // A leaf header: the handlers include it, it includes only the runtime's value types.
 #pragma once
 
@@ -20,6 +20,9 @@ struct ProgramState {
     std::int32_t dragStartX = 0;
     std::int32_t dragStartY = 0;
     WindowBounds savedWindowBounds;
+    // Our own addition to the six above: a move of the capture mode under way (or just left)
+    // took a picture of an area, which leaving the mode puts on the clipboard.
+    bool pictureTakenInCaptureMode = false;
 };
 
 // The one instance of the program, which the entry and the clean-up routine use.

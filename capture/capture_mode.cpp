@@ -31,11 +31,8 @@ void enterCaptureMode(FormRuntime& runtime, ProgramState& state) {
 }
 
 void leaveCaptureMode(FormRuntime& runtime, ProgramState& state) {
-    // The marker has an area only if a move of this capture mode placed it: every leave takes
-    // its height away. So an area tells that capturedPicture was taken now, and not in an
-    // earlier capture mode.
-    const bool capturedNow = runtime.property(画板2, Property::Width) > 0 &&
-                             runtime.property(画板2, Property::Height) > 0;
+    const bool capturedNow = state.pictureTakenInCaptureMode;
+    state.pictureTakenInCaptureMode = false;
 
     runtime.setBytesProperty(画板1, Property::Cursor, integerToBytes(kCursorDefault));
     state.selecting = 0;

@@ -36,6 +36,8 @@ void previewSelection(FormRuntime& runtime, ProgramState& state, const MouseArgs
     runtime.setProperty(画板2, Property::Height, marker.height);
 
     state.capturedPicture = runtime.snapshot(runtime.windowHandle(画板2));
+    // A marker without area takes no picture of an area: leaving the mode copies nothing then.
+    state.pictureTakenInCaptureMode = marker.width > 0 && marker.height > 0;
     runtime.setBytesProperty(图片框1, Property::Picture, state.capturedPicture);
 }
 
