@@ -33,28 +33,7 @@ for size in ${MOYUAN_BENCH_SIZES:-1920x1080 3840x2160}; do
       | tee "$build/session-$session.txt" | grep -v '^result '
   done
   echo "== $size, medians of $sessions sessions"
-  # Each session's result lines: result <selection> move <ms> snapshot <ms> ratio <r> copy <ms> alloc <ms>
-  cat "$build"/session-*.txt | awk '
-    $1 == "result" { key = $2; n[key]++; move[key, n[key]] = $4; snap[key, n[key]] = $6; ratio[key, n[key]] = $8
-                     copy[key, n[key]] = $10; alloc[key, n[key]] = $12 }
-    function median(a, key, count,   i, j, t, v) {
-      for (i = 1; i <= count; i++) v[i] = a[key, i]
-      for (i = 1; i <= count; i++) for (j = i + 1; j <= count; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
-      return count % 2 ? v[(count + 1) / 2] : (v[count / 2] + v[count / 2 + 1]) / 2
-    }
-    function spread(a, key, count,   i, lo, hi) {
-      lo = hi = a[key, 1]
-      for (i = 2; i <= count; i++) { if (a[key, i] < lo) lo = a[key, i]; if (a[key, i] > hi) hi = a[key, i] }
-      return sprintf("%.3f-%.3f", lo, hi)
-    }
-    END {
-      printf "%-6s %9s %10s %8s %13s %8s %8s %7s %8s\n", "", "move ms", "snap ms", "/snap", "range", "copy ms", "+alloc", "/copy", "/+alloc"
-      split("small full", keys, " ")
-      for (k = 1; k <= 2; k++) { key = keys[k]; c = n[key]; if (!c) continue
-        m = median(move, key, c); cp = median(copy, key, c); al = median(alloc, key, c)
-        printf "%-6s %9.3f %10.2f %8.3f %13s %8.3f %8.3f %7.1f %8.1f\n", key, m, median(snap, key, c),
-               median(ratio, key, c), spread(ratio, key, c), cp, al, (cp > 0 ? m / cp : 0), (al > 0 ? m / al : 0) }
-    }'
+  /usr/bin/python3 tools/bench_summary.py "$build"/session-*.txt
   MOYUAN_DESKTOP=$size MOYUAN_WINE_BUILD=$build taskset -c "$cpu" \
     tools/with-wine-session.sh sh -c '"$MOYUAN_WINE" build/win64/preview_difference.exe "$(winepath -w "$1")"' \
     sh "$build/preview"
