@@ -158,5 +158,7 @@ public:
 
 // The four bytes of an integer, little-endian: the form of a cursor code property value.
 std::vector<std::uint8_t> integerToBytes(std::int32_t value);
+// The integer in the first four bytes, little-endian; bytes that are not there count as 0.
+std::int32_t bytesToInteger(std::span<const std::uint8_t> bytes);
 
 } // namespace moyuan

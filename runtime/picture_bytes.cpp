@@ -8,19 +8,6 @@
 
 namespace moyuan {
 
-namespace {
-
-void put16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void put32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-} // namespace
-
 // In every build, the 32-bit one included, the largest sides give their true size.
 static_assert(pictureBytesSize(65535, 65535) == 54 + 196'608ull * 65535);
 static_assert(pictureBytesSize(std::numeric_limits<int>::max(), std::numeric_limits<int>::max()) ==
@@ -39,17 +26,17 @@ PictureBytes makePictureBytes(int width, int height, std::shared_ptr<PictureMemo
     // File header.
     p[0] = 'B';
     p[1] = 'M';
-    put32(p + 2, static_cast<std::uint32_t>(total));
-    put32(p + 10, static_cast<std::uint32_t>(kBmpPixelOffset));
+    writeLe32(p + 2, static_cast<std::uint32_t>(total));
+    writeLe32(p + 10, static_cast<std::uint32_t>(kBmpPixelOffset));
 
     // Info header: positive height, so the rows are stored bottom-up.
     std::uint8_t* info = p + kBmpFileHeaderSize;
-    put32(info + 0, static_cast<std::uint32_t>(kBmpInfoHeaderSize));
-    put32(info + 4, static_cast<std::uint32_t>(width));
-    put32(info + 8, static_cast<std::uint32_t>(height));
-    put16(info + 12, 1);  // planes
-    put16(info + 14, 24); // bits per pixel
-    put32(info + 20, static_cast<std::uint32_t>(total - kBmpPixelOffset));
+    writeLe32(info + 0, static_cast<std::uint32_t>(kBmpInfoHeaderSize));
+    writeLe32(info + 4, static_cast<std::uint32_t>(width));
+    writeLe32(info + 8, static_cast<std::uint32_t>(height));
+    writeLe16(info + 12, 1);  // planes
+    writeLe16(info + 14, 24); // bits per pixel
+    writeLe32(info + 20, static_cast<std::uint32_t>(total - kBmpPixelOffset));
 
     // The padding behind each row's pixels is 0; the pixels are the reader's to write.
     const std::size_t stride = static_cast<std::size_t>(bmpStride(width));

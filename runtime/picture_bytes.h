@@ -8,6 +8,7 @@
 #include <span>
 
 #include "runtime/form_runtime.h"
+#include "runtime/little_endian.h" // the header fields
 
 namespace moyuan {
 
@@ -21,13 +22,6 @@ constexpr std::uint64_t bmpStride(int width) {
     return ((24 * static_cast<std::uint64_t>(width) + 31) / 32) * 4;
 }
 
-// Little-endian header fields, as BMP files store them.
-inline std::uint32_t readLe16(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8;
-}
-inline std::uint32_t readLe32(const std::uint8_t* p) {
-    return readLe16(p) | readLe16(p + 2) << 16;
-}
 
 // The length of the whole picture: 54 + stride x H.
 constexpr std::uint64_t pictureBytesSize(int width, int height) {

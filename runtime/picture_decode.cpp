@@ -10,6 +10,7 @@
 #include <png.h>
 
 #include "runtime/area_average.h"
+#include "runtime/colour_blend.h"
 #include "runtime/picture_bytes.h"
 #include "runtime/picture_memory.h"
 
@@ -45,8 +46,8 @@ std::optional<Image> blankImage(int width, int height) {
 
 // --- BMP --------------------------------------------------------------------------------
 
-constexpr std::size_t kFileHeaderSize = 14;
-constexpr std::uint32_t kInfoHeaderSize = 40;
+constexpr std::size_t kFileHeaderSize = kBmpFileHeaderSize;
+constexpr std::uint32_t kInfoHeaderSize = kBmpInfoHeaderSize;
 constexpr std::uint32_t kBiRgb = 0;
 constexpr std::uint32_t kBiBitfields = 3;
 
@@ -322,19 +323,14 @@ bool isBmp(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
 }
 
-std::uint8_t blendChannel(std::uint32_t alpha, std::uint32_t colour, std::uint32_t background) {
-    // 255 is odd, so an exact half never occurs and adding 127 rounds to nearest.
-    return static_cast<std::uint8_t>((alpha * colour + (255 - alpha) * background + 127) / 255);
-}
-
 void blendPixels(std::uint8_t* rgba, std::size_t pixels, std::uint8_t bgRed, std::uint8_t bgGreen,
                  std::uint8_t bgBlue) {
     for (std::uint8_t* p = rgba; p < rgba + pixels * 4; p += 4) {
         const std::uint32_t alpha = p[3];
         if (alpha == 255) continue;
-        p[0] = blendChannel(alpha, p[0], bgRed);
-        p[1] = blendChannel(alpha, p[1], bgGreen);
-        p[2] = blendChannel(alpha, p[2], bgBlue);
+        p[0] = blendChannel(p[0], bgRed, alpha);
+        p[1] = blendChannel(p[1], bgGreen, alpha);
+        p[2] = blendChannel(p[2], bgBlue, alpha);
         p[3] = 255;
     }
 }

@@ -10,6 +10,7 @@
 // everywhere alike. What lies beneath is read once per show; the notice goes away at the
 // user's next click or key press, long before a change beneath could be noticed.
 #include "runtime/win32/balloon_notice.h"
+#include "runtime/colour_blend.h"
 #include "runtime/win32/dib.h"
 #include "runtime/win32/dpi.h"
 #include "runtime/win32/screen_area.h"
@@ -17,7 +18,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace moyuan::win32 {
@@ -70,11 +70,8 @@ Bgra unpack(std::uint32_t p) {
             static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 24)};
 }
 
-// `over` laid over `under` with `alpha` of 255 * 255, rounded.
-std::uint8_t blendChannel(int over, int under, int alpha) {
-    constexpr int full = 255 * 255;
-    return static_cast<std::uint8_t>((over * alpha + under * (full - alpha) + full / 2) / full);
-}
+// Alphas here are of 255 x 255: the balloon's own times the shadow's or the body's.
+constexpr std::uint32_t kFullAlpha = 255 * 255;
 
 // The balloon's finished pixels, `w` x `h`, row by row from the top. `painted` holds the
 // body's background and text as GDI drew them (only their colours count: GDI leaves alpha
@@ -130,9 +127,9 @@ void compose(const BalloonLayout& layout, const Bgra* painted, const std::uint32
                         (100 * blurArea);
             }
             out[at(x, y)] = alpha == 0 ? Bgra{0, 0, 0, 0}
-                                       : Bgra{blendChannel(own.b, under.b, alpha),
-                                              blendChannel(own.g, under.g, alpha),
-                                              blendChannel(own.r, under.r, alpha), 255};
+                                       : Bgra{blendChannel(own.b, under.b, alpha, kFullAlpha),
+                                              blendChannel(own.g, under.g, alpha, kFullAlpha),
+                                              blendChannel(own.r, under.r, alpha, kFullAlpha), 255};
         }
 }
 
@@ -249,10 +246,8 @@ bool BalloonNotice::present(int tipX, int tipY, std::wstring_view text, int dpi)
 
     // What the screen shows where the balloon goes. Where the notice shown now covers it,
     // the screen shows the notice itself, so there what lay beneath that notice counts.
-    BitBlt(memory.get(), 0, 0, w, h, screen.get(), layout.window.left, layout.window.top, SRCCOPY);
-    GdiFlush();
-    std::vector<std::uint32_t> beneath(count);
-    std::memcpy(beneath.data(), bits, count * sizeof(std::uint32_t));
+    std::vector<std::uint32_t> beneath = readScreenArea(layout.window);
+    if (beneath.size() != count) return false;
     if (isShown()) {
         const int oldW = width(shownPlace_);
         const int oldH = height(shownPlace_);

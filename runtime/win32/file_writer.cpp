@@ -67,7 +67,7 @@ public:
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     ~TemporaryFile() {
-        file_.close();
+        file_.reset();
         if (!path_.empty()) DeleteFileW(path_.c_str());
     }
 
@@ -109,7 +109,7 @@ public:
     // Flushed and closed; a failure of either means the bytes may not be on the disk.
     bool finish() {
         const bool flushed = FlushFileBuffers(file_.get()) != FALSE;
-        return file_.close() && flushed;
+        return file_.reset() && flushed;
     }
 
     bool replace(const std::wstring& target) {

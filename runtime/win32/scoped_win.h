@@ -4,35 +4,51 @@
 
 #include <windows.h>
 
+#include <type_traits>
 #include <utility>
 
 namespace moyuan::win32 {
 
-// A handle together with the call that releases it.
-template <typename Handle, typename Release>
+// The value that means "no handle": 0 for most kinds.
+template <typename Handle>
+struct ZeroIsNone {
+    static Handle none() { return Handle{}; }
+};
+
+// A handle together with the call that releases it and the value that means none, as wil's
+// owners have them. A release that reports success (returns bool) is passed on by reset().
+template <typename Handle, typename Release, typename None = ZeroIsNone<Handle>>
 class Unique {
 public:
     Unique() = default;
     explicit Unique(Handle h) : handle_(h) {}
     Unique(const Unique&) = delete;
     Unique& operator=(const Unique&) = delete;
-    Unique(Unique&& other) noexcept : handle_(std::exchange(other.handle_, Handle{})) {}
+    Unique(Unique&& other) noexcept : handle_(std::exchange(other.handle_, None::none())) {}
     Unique& operator=(Unique&& other) noexcept {
-        if (this != &other) reset(std::exchange(other.handle_, Handle{}));
+        if (this != &other) reset(std::exchange(other.handle_, None::none()));
         return *this;
     }
     ~Unique() { reset(); }
 
     Handle get() const { return handle_; }
-    explicit operator bool() const { return handle_ != Handle{}; }
-    Handle release() { return std::exchange(handle_, Handle{}); }
-    void reset(Handle h = Handle{}) {
-        if (handle_ != Handle{}) Release{}(handle_);
+    explicit operator bool() const { return handle_ != None::none(); }
+    Handle release() { return std::exchange(handle_, None::none()); }
+    // Releases the handle held (and takes h): whether the release succeeded, where it says.
+    bool reset(Handle h = None::none()) {
+        bool released = true;
+        if (handle_ != None::none()) {
+            if constexpr (std::is_same_v<std::invoke_result_t<Release, Handle>, bool>)
+                released = Release{}(handle_);
+            else
+                Release{}(handle_);
+        }
         handle_ = h;
+        return released;
     }
 
 private:
-    Handle handle_{};
+    Handle handle_ = None::none();
 };
 
 struct DeleteGdiObject {
@@ -42,10 +58,15 @@ struct DeleteMemoryDc {
     void operator()(HDC h) const { DeleteDC(h); }
 };
 struct CloseKernelHandle {
-    void operator()(HANDLE h) const { CloseHandle(h); }
+    // A file's close can report a late write error.
+    bool operator()(HANDLE h) const { return CloseHandle(h) != FALSE; }
 };
 struct DestroyIconHandle {
     void operator()(HICON h) const { DestroyIcon(h); }
+};
+// What CreateFile gives when it fails.
+struct InvalidHandleIsNone {
+    static HANDLE none() { return INVALID_HANDLE_VALUE; }
 };
 
 using UniqueBitmap = Unique<HBITMAP, DeleteGdiObject>;
@@ -56,34 +77,7 @@ using UniqueRegion = Unique<HRGN, DeleteGdiObject>;
 using UniquePalette = Unique<HPALETTE, DeleteGdiObject>;
 using UniqueMemoryDc = Unique<HDC, DeleteMemoryDc>;
 using UniqueIcon = Unique<HICON, DestroyIconHandle>;
-
-// A file or other kernel handle; INVALID_HANDLE_VALUE counts as none.
-class UniqueFile {
-public:
-    UniqueFile() = default;
-    explicit UniqueFile(HANDLE h) : handle_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-    UniqueFile(const UniqueFile&) = delete;
-    UniqueFile& operator=(const UniqueFile&) = delete;
-    UniqueFile(UniqueFile&& o) noexcept : handle_(std::exchange(o.handle_, nullptr)) {}
-    UniqueFile& operator=(UniqueFile&& o) noexcept {
-        if (this != &o) {
-            close();
-            handle_ = std::exchange(o.handle_, nullptr);
-        }
-        return *this;
-    }
-    ~UniqueFile() { close(); }
-    HANDLE get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-    // Closes now; returns whether the close succeeded (it can report a late write error).
-    bool close() {
-        if (!handle_) return true;
-        return CloseHandle(std::exchange(handle_, nullptr)) != FALSE;
-    }
-
-private:
-    HANDLE handle_ = nullptr;
-};
+using UniqueFile = Unique<HANDLE, CloseKernelHandle, InvalidHandleIsNone>;
 
 // A device context from GetDC or GetWindowDC, given back with ReleaseDC to its window.
 class WindowDc {

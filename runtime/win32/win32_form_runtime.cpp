@@ -240,8 +240,7 @@ std::int32_t Win32FormRuntime::property(ControlId id, Property property) {
 void Win32FormRuntime::setBytesProperty(ControlId id, Property property,
                                         std::span<const std::uint8_t> bytes) {
     if (property == Property::Cursor) {
-        std::int32_t code = 0;
-        for (std::size_t i = 0; i < 4 && i < bytes.size(); ++i) code |= static_cast<std::int32_t>(bytes[i]) << (8 * i);
+        const std::int32_t code = bytesToInteger(bytes);
         if (id == kMainWindowAsControl) {
             if (window_) window_->setCursorCode(code);
         } else if (Control* c = control(id)) {

@@ -2,19 +2,9 @@
 
 #include <cstddef>
 
+#include "runtime/little_endian.h"
+
 namespace moyuan::test {
-
-namespace {
-
-std::uint32_t get16(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8;
-}
-
-std::uint32_t get32(std::span<const std::uint8_t> b, std::size_t at) {
-    return get16(b, at) | get16(b, at + 2) << 16;
-}
-
-} // namespace
 
 std::optional<Image> readBmp(std::span<const std::uint8_t> bytes) {
     constexpr std::size_t kFileHeader = 14;
@@ -22,13 +12,13 @@ std::optional<Image> readBmp(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < kFileHeader + kInfoHeader) return std::nullopt;
     if (bytes[0] != 'B' || bytes[1] != 'M') return std::nullopt;
 
-    const std::uint32_t pixelOffset = get32(bytes, 10);
-    if (get32(bytes, kFileHeader) < kInfoHeader) return std::nullopt;
+    const std::uint32_t pixelOffset = readLe32(bytes.data() + 10);
+    if (readLe32(bytes.data() + kFileHeader) < kInfoHeader) return std::nullopt;
     // Width and height are signed; a negative height would mean top-down rows.
-    const auto width = static_cast<std::int32_t>(get32(bytes, kFileHeader + 4));
-    const auto height = static_cast<std::int32_t>(get32(bytes, kFileHeader + 8));
-    const std::uint32_t bitsPerPixel = get16(bytes, kFileHeader + 14);
-    const std::uint32_t compression = get32(bytes, kFileHeader + 16);
+    const auto width = static_cast<std::int32_t>(readLe32(bytes.data() + kFileHeader + 4));
+    const auto height = static_cast<std::int32_t>(readLe32(bytes.data() + kFileHeader + 8));
+    const std::uint32_t bitsPerPixel = readLe16(bytes.data() + kFileHeader + 14);
+    const std::uint32_t compression = readLe32(bytes.data() + kFileHeader + 16);
     if (width <= 0 || height <= 0 || bitsPerPixel != 24 || compression != 0) return std::nullopt;
 
     const std::size_t stride = (3 * static_cast<std::size_t>(width) + 3) / 4 * 4;

@@ -168,12 +168,7 @@ int FakeFormRuntime::border(ControlId control) const {
 
 std::int32_t FakeFormRuntime::cursorCode(ControlId control) const {
     const Record* record = find(control);
-    if (!record || record->cursor.size() < 4) return 0;
-    const auto& c = record->cursor;
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(c[0]) |
-                                     static_cast<std::uint32_t>(c[1]) << 8 |
-                                     static_cast<std::uint32_t>(c[2]) << 16 |
-                                     static_cast<std::uint32_t>(c[3]) << 24);
+    return record ? bytesToInteger(record->cursor) : 0;
 }
 
 const PictureBytes& FakeFormRuntime::picture(ControlId control) const {

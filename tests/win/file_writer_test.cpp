@@ -93,7 +93,7 @@ void put(const std::wstring& path, const Bytes& bytes) {
     DWORD written = 0;
     ASSERT_TRUE(WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
     ASSERT_EQ(written, bytes.size());
-    ASSERT_TRUE(file.close());
+    ASSERT_TRUE(file.reset());
 }
 
 bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
