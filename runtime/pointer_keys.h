@@ -45,6 +45,11 @@ public:
     // How long after an arrow a report of one of its places counts as late, in milliseconds.
     static constexpr std::uint32_t kLateMs = 300;
 
+    // Whether the arrows have moved the pointer since the mouse last did (or since forget()).
+    bool active() const { return !placed_.empty(); }
+    // A new start: the drag is over, and the next arrow goes from where the system says.
+    void forget() { placed_.clear(); }
+
     // Where the next arrow starts from, given where the system says the pointer is.
     PointerPosition where(PointerPosition systemSays) const { return placed_.empty() ? systemSays : placed_.back(); }
 

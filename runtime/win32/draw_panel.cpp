@@ -14,6 +14,12 @@ constexpr wchar_t kClassName[] = L"MoyuanDrawPanel";
 
 COLORREF toColorRef(const Rgb& c) { return RGB(c.r, c.g, c.b); }
 
+PointerPosition cursorPosition() {
+    POINT at{};
+    GetCursorPos(&at);
+    return {at.x, at.y};
+}
+
 std::optional<ArrowKey> arrowOf(WPARAM key) {
     switch (key) {
     case VK_LEFT: return ArrowKey::Left;
@@ -210,16 +216,6 @@ std::optional<PictureBytes> DrawPanel::displayedPicture(const RECT& area) const 
     return picture;
 }
 
-namespace {
-
-PointerPosition cursorPosition() {
-    POINT at{};
-    GetCursorPos(&at);
-    return {at.x, at.y};
-}
-
-} // namespace
-
 MouseArgs DrawPanel::pointerArgs() const {
     const PointerPosition where = keyboardPointer_.where(cursorPosition());
     POINT at{where.x, where.y};
@@ -246,27 +242,35 @@ bool DrawPanel::handleKey(WPARAM key, LPARAM flags) {
     // Once a press; and a drag held with the mouse button ends with its release.
     if (repeated || mouseDrag_) return true;
     const MouseArgs at = pointerArgs();
-    keyDrag_ = !keyDrag_;
-    if (keyDrag_) {
+    if (!keyDrag_) {
+        keyDrag_ = true;
         raise(EventCode::LeftPress, at);
         return true;
     }
     // As a release by the mouse: the pointer's move to where it is came first. (The system's
     // report of the last arrow's move may still be on its way.)
-    if (!lastMove_ || lastMove_->x != at.x || lastMove_->y != at.y) {
-        lastMove_ = at;
-        raise(EventCode::MouseMove, at);
-    }
-    raise(EventCode::LeftRelease, at);
+    if (!lastMove_ || lastMove_->x != at.x || lastMove_->y != at.y) raise(EventCode::MouseMove, at);
+    release(EventCode::LeftRelease, at);
     return true;
 }
 
 void DrawPanel::pointerMoved(const MouseArgs& args) {
-    POINT screen{args.x, args.y};
-    ClientToScreen(hwnd(), &screen);
-    if (!keyboardPointer_.reported({screen.x, screen.y}, GetTickCount())) return;
+    // (Every move of a drag passes here: the arrows' bookkeeping only while they are in play.)
+    if (keyboardPointer_.active()) {
+        POINT screen{args.x, args.y};
+        ClientToScreen(hwnd(), &screen);
+        if (!keyboardPointer_.reported({screen.x, screen.y}, GetTickCount())) return;
+    }
     lastMove_ = args;
     raise(EventCode::MouseMove, args);
+}
+
+void DrawPanel::release(EventCode code, const MouseArgs& args) {
+    // The drag is over, however it began; what the keys and the mouse did in it is forgotten.
+    keyDrag_ = mouseDrag_ = false;
+    keyboardPointer_.forget();
+    lastMove_.reset();
+    raise(code, args);
 }
 
 LRESULT DrawPanel::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
@@ -280,14 +284,8 @@ LRESULT DrawPanel::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             raise(EventCode::LeftPress, mouseArgsOf(wp, lp));
         }
         break;
-    case WM_LBUTTONUP:
-        keyDrag_ = mouseDrag_ = false;
-        raise(EventCode::LeftRelease, mouseArgsOf(wp, lp));
-        break;
-    case WM_RBUTTONDOWN:
-        keyDrag_ = mouseDrag_ = false;
-        raise(EventCode::RightPress, mouseArgsOf(wp, lp));
-        break;
+    case WM_LBUTTONUP: release(EventCode::LeftRelease, mouseArgsOf(wp, lp)); break;
+    case WM_RBUTTONDOWN: release(EventCode::RightPress, mouseArgsOf(wp, lp)); break;
     case WM_MOUSEMOVE: pointerMoved(mouseArgsOf(wp, lp)); break;
     case WM_KEYDOWN:
         if (handleKey(wp, lp)) return 0;

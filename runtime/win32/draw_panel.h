@@ -45,6 +45,9 @@ private:
     MouseArgs pointerArgs() const;
     // A pointer move the system reports, in client pixels: raised unless it is a late report.
     void pointerMoved(const MouseArgs& args);
+    // A left release or right press, which ends any drag: raised once the panel's own record
+    // of the drag is cleared.
+    void release(EventCode code, const MouseArgs& args);
 
     void paint(HDC dc, HRGN updateRegion, const RECT& bounds) const;
     void paintPieces(HDC dc, const std::vector<RECT>& pieces) const;
