@@ -41,18 +41,17 @@ add_dependencies(win_tests moyuan_planted)
 add_test(NAME win_tests COMMAND win_tests)
 set_tests_properties(win_tests PROPERTIES LABELS win TIMEOUT 600)
 
+# Neither release test needs Wine.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   # The release executables of both builds as a stock Windows loads them: imports, PE flags,
-  # symbols, and from the link maps and objects what went in. Needs no Wine.
+  # symbols, and from the link maps and objects what went in.
   add_test(NAME release_executables
     COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/release/test_release_executables.py
       --objdump ${CMAKE_OBJDUMP} --ar ${CMAKE_AR} --exe32 ${MOYUAN_EXE32} --exe64 ${MOYUAN_EXE64})
   set_tests_properties(release_executables PROPERTIES LABELS release TIMEOUT 120)
-endif()
-
-if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-  # The release a user downloads, made from this build and once more from a clean build of
-  # the same sources: what it holds, and the same bytes both times. Needs no Wine.
+else()
+  # The release a user downloads, made from this build and once more by tools/release.sh
+  # from a clean build of the same sources: what it holds, and the same bytes both times.
   add_test(NAME release_archive
     COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/release/test_release_archive.py
       --build ${PROJECT_BINARY_DIR})

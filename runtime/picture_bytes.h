@@ -22,7 +22,6 @@ constexpr std::uint64_t bmpStride(int width) {
     return ((24 * static_cast<std::uint64_t>(width) + 31) / 32) * 4;
 }
 
-
 // The length of the whole picture: 54 + stride x H.
 constexpr std::uint64_t pictureBytesSize(int width, int height) {
     return kBmpPixelOffset + bmpStride(width) * static_cast<std::uint64_t>(height);

@@ -10,14 +10,9 @@ export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree
 
 setup="fonts=WenQuanYi Micro Hei, Marlett"
 # With Wine's 32-bit half installed, the prefix must hold it too: a prefix made before has no
-# syswow64, and 32-bit programs do not start in it.
+# syswow64, and 32-bit programs do not start in it. So it counts in what the prefix was made with.
 if [ -x /usr/lib/wine/wine ]; then setup="$setup; 32-bit"; fi
-if [ "$(cat "$WINEPREFIX/.moyuan-ready" 2>/dev/null)" = "$setup" ]; then
-  case $setup in
-    *32-bit) [ -d "$WINEPREFIX/drive_c/windows/syswow64" ] && exit 0 ;;
-    *) exit 0 ;;
-  esac
-fi
+[ "$(cat "$WINEPREFIX/.moyuan-ready" 2>/dev/null)" = "$setup" ] && exit 0
 
 echo "wine-prefix: creating the Wine prefix $WINEPREFIX (once, about 15 s)" >&2
 rm -rf "$WINEPREFIX"

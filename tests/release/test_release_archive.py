@@ -107,13 +107,13 @@ class ReleaseArchiveTest(unittest.TestCase):
             self.assertIn(words, text)
 
     def test_a_clean_build_of_the_same_sources_gives_the_same_bytes(self):
+        # As `make release` makes it, in a build folder of its own.
         other = REPO / "build" / "release-check"
         shutil.rmtree(other, ignore_errors=True)
-        for step in (["cmake", "--preset", "win32", "-B", str(other)],
-                     ["cmake", "--build", str(other), "--target", "moyuan_capture"]):
-            r = subprocess.run(step, cwd=REPO, capture_output=True, text=True)
-            self.assertEqual(r.returncode, 0, r.stdout[-3000:] + r.stderr[-3000:])
-        again = make_release(other, self.tmp / "b")
+        r = subprocess.run([str(REPO / "tools/release.sh"), str(other), str(self.tmp / "b")],
+                           capture_output=True, text=True)
+        self.assertEqual(r.returncode, 0, r.stdout[-3000:] + r.stderr[-3000:])
+        again = next((self.tmp / "b").glob("*.zip"))
         first, second = self.archive.read_bytes(), again.read_bytes()
         print(f"\n  {self.archive.name}: {len(first):,} bytes, SHA-256 {hashlib.sha256(first).hexdigest()}"
               f"\n  from a clean build: {len(second):,} bytes, SHA-256 {hashlib.sha256(second).hexdigest()}")
