@@ -116,9 +116,7 @@ TEST_F(KeyboardSelection, OtherKeysDoNothingAndHeldKeysPressOnce) {
 using CaptureStart = testing_support::MainFormTest;
 
 TEST_F(CaptureStart, AKeyOnTheButtonOfAMinimisedWindowStartsFromTheWindowRestored) {
-    const WindowBounds normal{runtime_->property(kWindow, Property::Left), runtime_->property(kWindow, Property::Top),
-                              runtime_->property(kWindow, Property::Width),
-                              runtime_->property(kWindow, Property::Height)};
+    const WindowBounds normal = windowBounds();
     SetForegroundWindow(window_);
     SetFocus(control(按钮1));
     ShowWindow(window_, SW_MINIMIZE);
@@ -134,10 +132,7 @@ TEST_F(CaptureStart, AKeyOnTheButtonOfAMinimisedWindowStartsFromTheWindowRestore
     EXPECT_TRUE(IsWindowVisible(control(画板1)));
     SendMessageW(control(画板1), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 10));
     pumpMessages();
-    EXPECT_EQ((WindowBounds{runtime_->property(kWindow, Property::Left), runtime_->property(kWindow, Property::Top),
-                            runtime_->property(kWindow, Property::Width),
-                            runtime_->property(kWindow, Property::Height)}),
-              normal);
+    EXPECT_EQ(windowBounds(), normal);
 }
 
 } // namespace

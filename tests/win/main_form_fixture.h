@@ -32,6 +32,11 @@ protected:
     }
 
     HWND control(ControlId id) const { return reinterpret_cast<HWND>(runtime_->windowHandle(id)); }
+    // The window's bounds as its properties give them.
+    WindowBounds windowBounds() const {
+        return {runtime_->property(kWindow, Property::Left), runtime_->property(kWindow, Property::Top),
+                runtime_->property(kWindow, Property::Width), runtime_->property(kWindow, Property::Height)};
+    }
 
     ProgramState state_;
     std::unique_ptr<win32::Win32FormRuntime> runtime_;

@@ -185,16 +185,11 @@ void pressKey(UINT key) {
     pumpMessages();
 }
 
-WindowBounds windowBounds(FormRuntime& runtime) {
-    return {runtime.property(kWindow, Property::Left), runtime.property(kWindow, Property::Top),
-            runtime.property(kWindow, Property::Width), runtime.property(kWindow, Property::Height)};
-}
-
 TEST_F(MainWindowTest, CaptureModeTakesTheButtonsOutOfReachAndGivesTheFocusBack) {
     SetForegroundWindow(window_);
     SetActiveWindow(window_);
     pumpMessages();
-    const WindowBounds start = windowBounds(*runtime_);
+    const WindowBounds start = windowBounds();
     // As after a click on "截图": the button has the focus; the space bar clicks it.
     SetFocus(control(按钮1));
     ASSERT_EQ(GetFocus(), control(按钮1));
@@ -223,20 +218,20 @@ TEST_F(MainWindowTest, CaptureModeTakesTheButtonsOutOfReachAndGivesTheFocusBack)
     EXPECT_EQ(state_.savedWindowBounds, start);
     const HWND notice = FindWindowW(L"MoyuanBalloonNotice", nullptr);
     EXPECT_FALSE(notice && IsWindowVisible(notice)) << "a notice came up";
-    EXPECT_EQ(windowBounds(*runtime_),
+    EXPECT_EQ(windowBounds(),
               (WindowBounds{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}));
 
     // A right click leaves: the buttons are back within reach and "截图" has the focus again.
     SendMessageW(control(画板1), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(200, 200));
     pumpMessages();
-    EXPECT_EQ(windowBounds(*runtime_), start);
+    EXPECT_EQ(windowBounds(), start);
     for (const ControlId button : {按钮1, 按钮2, 按钮3}) EXPECT_TRUE(IsWindowEnabled(control(button)));
     EXPECT_EQ(GetFocus(), control(按钮1));
     pressKey(VK_SPACE);
     EXPECT_EQ(runtime_->property(kWindow, Property::Border), kBorderNone) << "the space bar clicks it again";
     SendMessageW(control(画板1), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(200, 200));
     pumpMessages();
-    EXPECT_EQ(windowBounds(*runtime_), start);
+    EXPECT_EQ(windowBounds(), start);
 }
 
 TEST_F(MainWindowTest, AHiddenControlComesWithinReachAndGoesOutOfItAsItMovesOutFromUnderAPanelAndBack) {
