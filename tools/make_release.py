@@ -27,23 +27,21 @@ REPO = Path(__file__).resolve().parents[1]
 GUIDE = REPO / "docs" / "user-guide-zh.txt"
 
 
-def version_of(exe):
+def version_of(data):
     """The file version of the executable's version record, as a.b.c.d."""
-    data = exe.read_bytes()
     at = data.find(struct.pack("<I", 0xFEEF04BD))  # VS_FIXEDFILEINFO's signature
     if at < 0:
-        sys.exit(f"make_release: {exe} has no version record")
+        sys.exit("make_release: the executable has no version record")
     ms, ls = struct.unpack_from("<II", data, at + 8)
     return f"{ms >> 16}.{ms & 0xFFFF}.{ls >> 16}.{ls & 0xFFFF}"
 
 
-def check_pe32_gui(exe):
-    data = exe.read_bytes()
+def check_pe32_gui(data):
     pe = struct.unpack_from("<I", data, 0x3C)[0]
     machine = struct.unpack_from("<H", data, pe + 4)[0]
     subsystem = struct.unpack_from("<H", data, pe + 24 + 68)[0]
     if data[pe:pe + 4] != b"PE\0\0" or machine != 0x14C or subsystem != 2:
-        sys.exit(f"make_release: {exe} is not a 32-bit Windows GUI executable")
+        sys.exit("make_release: the executable is not a 32-bit Windows GUI executable")
 
 
 def linked_libraries(link_map, build):
@@ -115,8 +113,9 @@ def main():
     args = parser.parse_args()
     build, out = Path(args.build).resolve(), Path(args.out)
     exe, map_file = build / "moyuan_capture.exe", build / "moyuan_capture.map"
-    check_pe32_gui(exe)
-    version = version_of(exe)
+    program = exe.read_bytes()
+    check_pe32_gui(program)
+    version = version_of(program)
     top = f"moyuan-capture-{version}"
 
     notices = {}  # notice name -> (file, libraries it covers)
@@ -124,7 +123,7 @@ def main():
         name, source = notice_of(library)
         notices.setdefault(name, (source, []))[1].append(library.name)
     index = ["The libraries linked into moyuan_capture.exe, and the file with each one's notice:", ""]
-    entries = [(f"{top}/moyuan_capture.exe", exe.read_bytes()),
+    entries = [(f"{top}/moyuan_capture.exe", program),
                (f"{top}/README.txt", text_for_notepad(GUIDE.read_text(encoding="utf-8").replace("{version}", version)))]
     for name in sorted(notices):
         source, libraries = notices[name]
