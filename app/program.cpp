@@ -1,7 +1,7 @@
 #include "app/program.h"
 
-#include "app/program_state.h"
-#include "forms/control_ids.h"
+#include "state/program_state.h"
+#include "state/control_ids.h"
 #include "forms/main_form.h"
 
 namespace moyuan {

@@ -2,8 +2,12 @@
 #pragma once
 
 #include "runtime/form_runtime.h"
+#include "state/program_state.h"
 
 namespace moyuan {
+
+// The one instance of the program, which the entry and the clean-up routine use.
+ProgramState& programState();
 
 // Starts the runtime with the main form, registers the clean-up, shows the main window and
 // runs the message loop; returns 0 once the loop has ended.

@@ -14,12 +14,12 @@
 #include <numeric>
 #include <vector>
 
-#include "app/program_state.h"
+#include "state/program_state.h"
 #include "capture/capture_mode.h"
 #include "capture/region_selection.h"
-#include "forms/control_ids.h"
+#include "state/control_ids.h"
 #include "forms/main_form.h"
-#include "runtime/picture_bytes.h"
+#include "pictures/picture_bytes.h"
 #include "runtime/win32/gdi_snapshot.h"
 #include "runtime/win32/win32_form_runtime.h"
 #include "tests/win/pump_messages.h"

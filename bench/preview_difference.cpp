@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "app/program_state.h"
+#include "state/program_state.h"
 #include "runtime/win32/gdi_snapshot.h"
-#include "runtime/picture_bytes.h"
+#include "pictures/picture_bytes.h"
 #include "forms/banner_png.h"
-#include "forms/control_ids.h"
+#include "state/control_ids.h"
 #include "forms/main_form.h"
-#include "runtime/picture_decode.h"
+#include "pictures/picture_decode.h"
 #include "runtime/win32/dib.h"
 #include "runtime/win32/scoped_win.h"
 #include "runtime/win32/win32_form_runtime.h"

@@ -1,7 +1,7 @@
 #include "capture/capture_mode.h"
 
 #include "capture/picture_clipboard.h"
-#include "forms/control_ids.h"
+#include "state/control_ids.h"
 
 namespace moyuan {
 

@@ -2,7 +2,7 @@
 // shows a frozen picture of it under a cross cursor, and back.
 #pragma once
 
-#include "app/program_state.h"
+#include "state/program_state.h"
 #include "runtime/form_runtime.h"
 
 namespace moyuan {

@@ -1,7 +1,7 @@
 // The captured picture on the clipboard, ready to be pasted into a chat or a document.
 #pragma once
 
-#include "app/program_state.h"
+#include "state/program_state.h"
 #include "runtime/form_runtime.h"
 
 namespace moyuan {

@@ -1,6 +1,6 @@
 #include "capture/region_selection.h"
 
-#include "forms/control_ids.h"
+#include "state/control_ids.h"
 
 namespace moyuan {
 

@@ -2,7 +2,7 @@
 // area inside it on every move.
 #pragma once
 
-#include "app/program_state.h"
+#include "state/program_state.h"
 #include "runtime/form_definition.h"
 #include "runtime/form_runtime.h"
 

@@ -5,7 +5,7 @@ set(win32_runtime_sources
   runtime/win32/balloon_notice.cpp runtime/win32/covered_controls.cpp
   runtime/win32/dll_search.cpp
   runtime/win32/draw_panel.cpp runtime/win32/fatal_error.cpp runtime/win32/main_window.cpp
-  runtime/win32/picture_box.cpp runtime/win32/test_log.cpp runtime/win32/wide_text.cpp
+  runtime/win32/picture_box.cpp runtime/win32/wide_text.cpp
   runtime/win32/win32_form_runtime.cpp runtime/win32/window_builder.cpp
   runtime/win32/window_geometry.cpp runtime/win32/dpi.cpp
   runtime/win32/text_input_box.cpp runtime/win32/file_writer.cpp runtime/win32/runtime_texts.cpp
@@ -30,17 +30,20 @@ else()
 endif()
 set(win32_system_libs comctl32 gdi32 user32)
 
-# The Win32 runtime, once as released and once with the end-to-end tests' log.
-function(moyuan_win32_runtime name)
-  add_library(${name} STATIC ${win32_runtime_sources})
-  target_link_libraries(${name} PUBLIC moyuan_program ${win32_system_libs})
-  target_compile_definitions(${name} PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX ${ARGN})
-  target_link_options(${name} PUBLIC ${static_runtime})
-endfunction()
+# The Win32 runtime. Every executable links the same one.
+add_library(moyuan_win32_runtime STATIC ${win32_runtime_sources})
+target_link_libraries(moyuan_win32_runtime PUBLIC moyuan_program ${win32_system_libs})
+target_compile_definitions(moyuan_win32_runtime PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
+target_link_options(moyuan_win32_runtime PUBLIC ${static_runtime})
 
-function(moyuan_executable name runtime)
-  add_executable(${name} WIN32 runtime/win32/process_entry.cpp forms/app.rc ${ARGN})
-  target_link_libraries(${name} PRIVATE ${runtime})
+# What puts the runtime and the program together, shared by every entry.
+add_library(moyuan_process_start STATIC entry/process_start.cpp)
+target_link_libraries(moyuan_process_start PUBLIC moyuan_win32_runtime)
+
+# An executable of the program: its entry source(s), the resources and the process start.
+function(moyuan_executable name)
+  add_executable(${name} WIN32 ${ARGN} forms/app.rc)
+  target_link_libraries(${name} PRIVATE moyuan_process_start)
   target_link_options(${name} PRIVATE ${wide_entry})
   target_include_directories(${name} PRIVATE ${generated} ${PROJECT_SOURCE_DIR}/forms)
   if(MSVC)
@@ -51,8 +54,7 @@ function(moyuan_executable name runtime)
     OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/forms/art/app.ico;${generated}/app.manifest")
 endfunction()
 
-moyuan_win32_runtime(moyuan_win32_runtime)
-moyuan_executable(moyuan_capture moyuan_win32_runtime)
+moyuan_executable(moyuan_capture entry/process_entry.cpp)
 if(NOT MSVC)
   # The release executable goes out without symbols or debug sections, and without the time
   # of its link in its header: the same commit links to the same bytes. Its link map stays
@@ -62,7 +64,6 @@ if(NOT MSVC)
 endif()
 
 if(MOYUAN_TESTS)
-  moyuan_win32_runtime(moyuan_win32_runtime_hooks MOYUAN_TEST_HOOKS)
-  moyuan_executable(moyuan_capture_testhooks moyuan_win32_runtime_hooks
-                    runtime/win32/test_allocation_limit.cpp)
+  # The test-hooks build: the same runtime and program under an entry of the tests' own.
+  moyuan_executable(moyuan_capture_testhooks tests/hooks/hooks_entry.cpp tests/hooks/allocation_limit.cpp)
 endif()

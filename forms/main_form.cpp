@@ -4,7 +4,7 @@
 #include "capture/picture_clipboard.h"
 #include "capture/region_selection.h"
 #include "forms/banner_png.h"
-#include "forms/control_ids.h"
+#include "state/control_ids.h"
 #include "forms/form_texts.h"
 #include "storage/storage_handlers.h"
 

@@ -1,7 +1,7 @@
 // The main window's form: the window, its seven controls and the handler of each event.
 #pragma once
 
-#include "app/program_state.h"
+#include "state/program_state.h"
 #include "runtime/form_definition.h"
 
 namespace moyuan {

@@ -9,17 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "runtime/picture_allocator.h"
+#include "pictures/picture_bytes.h"
 
 namespace moyuan {
 
 // GBK bytes without the terminating NUL. A missing text and an empty one are the same value.
 using Text = std::string;
-
-// The whole image of an uncompressed 24-bit bottom-up BMP file; empty means "no picture".
-// Sizing one leaves the new bytes as they come, so a screen-sized picture is not zero-filled
-// before its rows are written: whoever sizes one writes every byte (makePictureBytes).
-using PictureBytes = std::vector<std::uint8_t, PictureAllocator<std::uint8_t>>;
 
 // Numeric ids of windows and controls as the form gives them.
 using ControlId = std::uint32_t;

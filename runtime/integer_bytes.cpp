@@ -1,5 +1,5 @@
 #include "runtime/form_runtime.h"
-#include "runtime/little_endian.h"
+#include "pictures/little_endian.h"
 
 namespace moyuan {
 

@@ -1,6 +1,6 @@
 #include "storage/storage_handlers.h"
 
-#include "forms/control_ids.h"
+#include "state/control_ids.h"
 #include "storage/storage_texts.h"
 
 namespace moyuan {

@@ -1,7 +1,7 @@
 // The storage folder ("存储路径") and saving the last captured region ("保存").
 #pragma once
 
-#include "app/program_state.h"
+#include "state/program_state.h"
 #include "runtime/form_runtime.h"
 
 namespace moyuan {

@@ -1,13 +1,11 @@
 """Checks that the program's #include lines keep its dependencies pointing one way.
 
-    app -> forms -> handlers (capture, storage) -> runtime (platform-neutral)
-                                  runtime/win32 -> runtime
+    entry -> app -> forms -> handlers (capture, storage) -> state -> runtime -> pictures
+      \-> runtime/win32 -> runtime/portable -> runtime -> pictures
 
-Nothing under runtime/ includes the app, the form or the handlers; the one arrow back up is
-the Win32 process entry, which calls startProgram (app/program.h). The handlers include
-neither each other nor runtime/win32/. Two leaf headers, app/program_state.h and
-forms/control_ids.h, may be included by app, forms and the handlers, and themselves include
-only runtime/. No C++ source outside runtime/win32/ includes a Windows header. Project
+A folder includes only itself and the folders below it; no folder includes one that includes
+it back, and there is no exception. The handlers include neither each other nor the Win32
+runtime. No C++ source outside runtime/win32/ and entry/ includes a Windows header. Project
 headers are named from the source root.
 
 Usage: check_includes.py [SOURCE_ROOT]. Prints each line that breaks the rule and exits 1;
@@ -17,20 +15,22 @@ import re
 import sys
 from pathlib import Path
 
-LAYERS = ("app", "forms", "capture", "storage", "runtime", "runtime/win32")
-
-# What each layer may include, besides the exceptions below.
+# What each layer may include: itself and the layers below it.
 ALLOWED = {
-    "app": {"app", "forms", "capture", "storage", "runtime"},
-    "forms": {"forms", "capture", "storage", "runtime"},
-    "capture": {"capture", "runtime"},
-    "storage": {"storage", "runtime"},
-    "runtime": {"runtime"},
-    "runtime/win32": {"runtime", "runtime/win32"},
+    "entry": {"entry", "app", "forms", "capture", "storage", "state", "runtime/win32",
+              "runtime/portable", "runtime", "pictures"},
+    "app": {"app", "forms", "capture", "storage", "state", "runtime", "pictures"},
+    "forms": {"forms", "capture", "storage", "state", "runtime", "pictures"},
+    "capture": {"capture", "state", "runtime", "pictures"},
+    "storage": {"storage", "state", "runtime", "pictures"},
+    "state": {"state", "runtime", "pictures"},
+    "runtime/win32": {"runtime/win32", "runtime/portable", "runtime", "pictures"},
+    "runtime/portable": {"runtime/portable", "runtime", "pictures"},
+    "runtime": {"runtime", "pictures"},
+    "pictures": {"pictures"},
 }
-SHARED_LEAVES = {"app/program_state.h", "forms/control_ids.h"}
-LEAF_USERS = {"app", "forms", "capture", "storage"}
-ARROWS_UP = {("runtime/win32/process_entry.cpp", "app/program.h")}
+LAYERS = tuple(ALLOWED)
+WINDOWS_LAYERS = {"runtime/win32", "entry"}
 
 SOURCE_SUFFIXES = {".h", ".hpp", ".inl", ".c", ".cc", ".cpp"}
 WINDOWS_HEADERS = {
@@ -43,10 +43,16 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 def layer_of(path):
     """The layer of a path from the source root, or None outside the program's folders."""
-    if path.startswith("runtime/win32/"):
-        return "runtime/win32"
+    for sub in ("runtime/win32", "runtime/portable"):
+        if path.startswith(sub + "/"):
+            return sub
     top = path.split("/", 1)[0]
     return top if top in ALLOWED and "/" in path else None
+
+
+def layer_cycles():
+    """Pairs of layers that may include each other; the rule holds none."""
+    return sorted((a, b) for a in ALLOWED for b in ALLOWED[a] if a < b and a in ALLOWED[b])
 
 
 def is_windows_header(name):
@@ -58,30 +64,24 @@ def check_line(root, source, name, quoted):
     """Why the source may not include that name, or None."""
     own = layer_of(source)
     if not quoted:
-        if is_windows_header(name) and own != "runtime/win32":
-            return f"<{name}> is a Windows header: only runtime/win32/ includes those"
+        if is_windows_header(name) and own not in WINDOWS_LAYERS:
+            return f"<{name}> is a Windows header: only runtime/win32/ and entry/ include those"
         return None
     if not (root / name).is_file():
         return f'"{name}" is not a header named from the source root'
     target = layer_of(name)
     if target is None:
         return f'"{name}" lies outside the program\'s folders'
-    if source in SHARED_LEAVES:
-        if target == "runtime":
-            return None
-        return f'a shared leaf header includes only runtime/, not "{name}"'
-    if name in SHARED_LEAVES and own in LEAF_USERS:
-        return None
-    if (source, name) in ARROWS_UP or target in ALLOWED[own]:
+    if target in ALLOWED[own]:
         return None
     return f'{own}/ may not include "{name}"'
 
 
 def violations(root):
     root = Path(root)
-    found = []
+    found = [f"{a}/ and {b}/ may include each other" for a, b in layer_cycles()]
     seen = set()
-    for top in ("app", "forms", "capture", "storage", "runtime"):
+    for top in sorted({layer.split("/")[0] for layer in LAYERS}):
         for file in sorted((root / top).rglob("*")):
             if file.suffix not in SOURCE_SUFFIXES or not file.is_file():
                 continue

@@ -10,7 +10,7 @@
 // everywhere alike. What lies beneath is read once per show; the notice goes away at the
 // user's next click or key press, long before a change beneath could be noticed.
 #include "runtime/win32/balloon_notice.h"
-#include "runtime/colour_blend.h"
+#include "pictures/colour_blend.h"
 #include "runtime/win32/dib.h"
 #include "runtime/win32/dpi.h"
 #include "runtime/win32/screen_area.h"

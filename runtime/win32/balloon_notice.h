@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/display_scale.h"
+#include "runtime/portable/display_scale.h"
 #include "runtime/win32/base_window.h"
 #include "runtime/win32/scoped_win.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "runtime/picture_bytes.h"
+#include "pictures/picture_bytes.h"
 #include "runtime/win32/scoped_win.h"
 
 namespace moyuan::win32 {

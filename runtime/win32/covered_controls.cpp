@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/control_cover.h"
+#include "runtime/portable/control_cover.h"
 #include "runtime/win32/main_window.h"
 #include "runtime/win32/window_geometry.h"
 

@@ -1,6 +1,6 @@
 #include "runtime/win32/dib.h"
 
-#include "runtime/pixel_packing.h"
+#include "pictures/pixel_packing.h"
 
 namespace moyuan::win32 {
 

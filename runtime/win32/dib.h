@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "runtime/picture_decode.h"
+#include "pictures/picture_decode.h"
 #include "runtime/win32/scoped_win.h"
 
 namespace moyuan::win32 {

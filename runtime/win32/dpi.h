@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "runtime/display_scale.h"
+#include "runtime/portable/display_scale.h"
 #include "runtime/win32/scoped_win.h"
 
 namespace moyuan::win32 {

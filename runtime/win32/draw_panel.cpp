@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "runtime/picture_bytes.h"
-#include "runtime/pixel_packing.h"
-#include "runtime/pointer_keys.h"
+#include "pictures/picture_bytes.h"
+#include "pictures/pixel_packing.h"
+#include "runtime/portable/pointer_keys.h"
 #include "runtime/win32/gdi_snapshot.h"
 
 namespace moyuan::win32 {

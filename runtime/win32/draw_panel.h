@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "runtime/picture_allocator.h"
-#include "runtime/pointer_keys.h"
+#include "pictures/picture_allocator.h"
+#include "runtime/portable/pointer_keys.h"
 #include "runtime/win32/base_window.h"
 #include "runtime/win32/control.h"
 #include "runtime/win32/dib.h"

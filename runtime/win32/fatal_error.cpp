@@ -4,16 +4,12 @@
 
 #include <new>
 
-#include "runtime/win32/test_log.h"
-
 namespace moyuan::win32 {
 
 void fatalError(const wchar_t* message) {
     // Nothing here takes memory of the program's own: the new-handler ends up here when an
     // allocation has failed, and a second failure would only come back.
-    testLog("fatal error");
     MessageBoxW(nullptr, message, L"Runtime error", MB_OK | MB_ICONERROR | MB_TASKMODAL);
-    testLog("exit code -1");
     // The exit list is dropped with the process: the program's clean-up does not run.
     ExitProcess(0xFFFFFFFFu);
 }

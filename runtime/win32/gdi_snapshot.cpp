@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "runtime/picture_bytes.h"
+#include "pictures/picture_bytes.h"
 #include "runtime/win32/scoped_win.h"
 
 namespace moyuan::gdi {

@@ -1,6 +1,6 @@
 #include "runtime/win32/input_refusal.h"
 
-#include "runtime/text_rules.h"
+#include "runtime/portable/text_rules.h"
 #include "runtime/win32/runtime_texts.h"
 #include "runtime/win32/wide_text.h"
 

@@ -1,6 +1,5 @@
 #include "runtime/win32/win32_form_runtime.h"
 
-#include <cstdio>
 #include <string>
 
 #include "runtime/win32/balloon.h"
@@ -12,7 +11,6 @@
 #include "runtime/win32/text_input_box.h"
 #include "runtime/win32/fatal_error.h"
 #include "runtime/win32/picture_box.h"
-#include "runtime/win32/test_log.h"
 #include "runtime/win32/wide_text.h"
 #include "runtime/win32/window_builder.h"
 #include "runtime/win32/window_geometry.h"
@@ -34,13 +32,6 @@ std::wstring programFolder() {
     }
     const auto slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
-
-std::wstring currentDirectory() {
-    const DWORD n = GetCurrentDirectoryW(0, nullptr);
-    std::wstring dir(n, L'\0');
-    dir.resize(GetCurrentDirectoryW(n, dir.data()));
-    return dir;
 }
 
 Edge edgeOf(Property p) {
@@ -65,27 +56,11 @@ void Win32FormRuntime::startRuntime(const FormDefinition& form) {
     const std::wstring folder = programFolder();
     if (folder.empty() || !SetCurrentDirectoryW(folder.c_str()))
         fatalError(L"The program's folder cannot be made the current directory.");
-    testLog("runtime started in " + wideToUtf8(currentDirectory()));
-#ifdef MOYUAN_TEST_HOOKS
-    // The tests compare the pointer's shape with these.
-    const auto handle = [](const wchar_t* id) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%#llx",
-                      static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(LoadCursorW(nullptr, id))));
-        return std::string(text);
-    };
-    testLog("cursor cross " + handle(IDC_CROSS));
-    testLog("cursor arrow " + handle(IDC_ARROW));
-#endif
 }
 
 void Win32FormRuntime::addExitRoutine(ExitRoutine routine) { exitList_.add(routine); }
 
 void Win32FormRuntime::loadStartWindow(ControlId windowId) {
-#ifdef MOYUAN_TEST_HOOKS
-    if (const std::string id = testSetting("MOYUAN_TEST_START_WINDOW"); !id.empty())
-        windowId = static_cast<ControlId>(std::stoul(id, nullptr, 16));
-#endif
     windowForm_ = form_.find(windowId);
     if (!windowForm_) fatalError(L"The start window is not among the program's forms.");
     window_ = buildWindow(*windowForm_, [this](const Control& c) { return sinkFor(c); });
@@ -95,17 +70,14 @@ void Win32FormRuntime::loadStartWindow(ControlId windowId) {
         // The last window of the program is gone: end the message loop with exit code 0.
         if (--windowsAlive_ == 0 && loopStarted_) PostQuitMessage(0);
     });
-    testLog("window shown");
 }
 
 EventSink Win32FormRuntime::sinkFor(const Control& control) {
     const ControlId id = control.id();
-    const std::string_view name = control.name();
-    return [this, id, name](EventCode code, const MouseArgs& args) { raise(id, name, code, args); };
+    return [this, id](EventCode code, const MouseArgs& args) { raise(id, code, args); };
 }
 
-void Win32FormRuntime::raise(ControlId id, [[maybe_unused]] std::string_view name, EventCode code,
-                             const MouseArgs& args) {
+void Win32FormRuntime::raise(ControlId id, EventCode code, const MouseArgs& args) {
     if (!windowForm_) return;
     // A control under a drawing panel is out of reach: nothing it raises runs a handler.
     if (covered_.covers(windowOf(id))) return;
@@ -115,12 +87,6 @@ void Win32FormRuntime::raise(ControlId id, [[maybe_unused]] std::string_view nam
     for (const EventBinding& b : windowForm_->bindings) {
         if (b.control != id || b.code != code || !b.handler) continue;
         b.handler(*this, args);
-#ifdef MOYUAN_TEST_HOOKS
-        // Logged once the handler has run to its end. (Not built at all otherwise: this runs
-        // on every pointer move.)
-        testLog("event " + std::string(name) + " " + std::to_string(static_cast<int>(code)) + " " +
-                std::to_string(args.x) + " " + std::to_string(args.y) + " " + std::to_string(args.keys));
-#endif
     }
 }
 
@@ -173,18 +139,15 @@ bool Win32FormRuntime::preTranslate(const MSG& msg) {
         // repeats). While controls lie under a drawing panel, no key but Esc acts.
         const bool repeated = (msg.lParam & (1 << 30)) != 0;
         if (!repeated && !covered_.coversAny())
-            raise(kMainWindowAsControl, "window", EventCode::Copy, {0, 0, kKeyCtrl});
+            raise(kMainWindowAsControl, EventCode::Copy, {0, 0, kKeyCtrl});
         return true;
     }
     return false;
 }
 
 int Win32FormRuntime::exitStep() {
-    const std::size_t routines = exitList_.size();
     exitList_.runAll();
-    testLog("exit routines ran: " + std::to_string(routines));
     window_.reset();
-    testLog("exit code " + std::to_string(exitCode_));
     return exitCode_;
 }
 
@@ -280,10 +243,7 @@ void Win32FormRuntime::waitUntilNoticesGone() const {
     // A notice hidden a moment ago (at the click that asked for this snapshot, say) may still
     // show where the windows beneath it have not repainted yet.
     if (!window_) return;
-    for (Balloon* balloon : window_->balloons()) {
-        const unsigned waited = balloon->waitUntilNoticeGone();
-        if (waited > 0) testLog("screen waited " + std::to_string(waited) + " ms for a notice to go");
-    }
+    for (Balloon* balloon : window_->balloons()) balloon->waitUntilNoticeGone();
 }
 
 std::optional<PictureBytes> Win32FormRuntime::displayedByPanel(HWND hwnd) const {
@@ -319,15 +279,11 @@ bool Win32FormRuntime::textInput(const Text& prompt, const Text& title, const Te
                                    window_->dpi()};
     // The box has its own message loop: the notices watch its messages too.
     const auto answer = runTextInputBox(window_->hwnd(), request, [this](const MSG& msg) { observe(msg); });
-    if (!answer) {
-        testLog("input cancelled");
-        return false;
-    }
+    if (!answer) return false;
     // The box took only text that GBK can hold.
     const auto gbk = wideToGbk(*answer);
     if (!gbk) return false;
     variable = *gbk;
-    testLog("input confirmed " + wideToUtf8(*answer));
     return true;
 }
 
@@ -337,29 +293,17 @@ void Win32FormRuntime::balloonNotice(ControlId id, int x, int y, const Text& tex
         const std::wstring wide = gbkToWide(text);
         // At the scale of the window, which follows it from monitor to monitor.
         balloon->showNotice(x, y, wide, window_->dpi());
-        testLog("notice " + std::to_string(x) + " " + std::to_string(y) + " " + wideToUtf8(wide));
     }
 }
 
 bool Win32FormRuntime::copyPictureToClipboard(std::span<const std::uint8_t> picture) {
     // The main window owns what it puts there.
     const HWND owner = window_ ? window_->hwnd() : nullptr;
-    const ClipboardAttempt attempt = putPictureOnClipboard(owner, picture);
-    if (attempt.put)
-        testLog("clipboard picture put, " + std::to_string(picture.size()) + " bytes");
-    else if (attempt.tries > 0)
-        testLog("clipboard not put: held elsewhere, " + std::to_string(attempt.tries) + " tries in " +
-                std::to_string(attempt.waitedMs) + " ms");
-    else
-        testLog("clipboard not put");
-    return attempt.put;
+    return putPictureOnClipboard(owner, picture).put;
 }
 
 bool Win32FormRuntime::writeFile(const Text& fileName, std::span<const std::uint8_t> bytes) {
-    const std::wstring name = gbkToWide(fileName);
-    const bool written = writeFileSafely(name, bytes);
-    testLog(std::string(written ? "file written " : "file not written ") + wideToUtf8(name));
-    return written;
+    return writeFileSafely(gbkToWide(fileName), bytes);
 }
 
 } // namespace moyuan::win32

@@ -13,7 +13,7 @@
 
 namespace moyuan::win32 {
 
-class Win32FormRuntime final : public FormRuntime {
+class Win32FormRuntime : public FormRuntime {
 public:
     Win32FormRuntime() = default;
     ~Win32FormRuntime() override;
@@ -53,7 +53,7 @@ private:
     Control* control(ControlId id) const;
     EventSink sinkFor(const Control& control);
     // Runs the handlers bound to the event of that control (or of the window).
-    void raise(ControlId id, std::string_view name, EventCode code, const MouseArgs& args);
+    void raise(ControlId id, EventCode code, const MouseArgs& args);
     bool preTranslate(const MSG& msg);
     // Shows each message to the controls that watch the user's input (the notices).
     void observe(const MSG& msg) const;

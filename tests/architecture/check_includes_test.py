@@ -11,20 +11,22 @@ import check_includes  # noqa: E402
 # One source per layer, each including only what it may, and the headers they name.
 ALLOWED_TREE = {
     "app/program.h": '#include "runtime/form_runtime.h"\n',
-    "app/program_state.h": '#include "runtime/form_runtime.h"\n',
+    "state/program_state.h": '#include "runtime/form_runtime.h"\n',
     "app/program.cpp": '#include "app/program.h"\n#include "forms/main_form.h"\n',
-    "forms/control_ids.h": '#include "runtime/form_runtime.h"\n',
-    "forms/main_form.h": '#include "app/program_state.h"\n',
+    "state/control_ids.h": '#include "runtime/form_runtime.h"\n',
+    "forms/main_form.h": '#include "state/program_state.h"\n',
     "forms/main_form.cpp": '#include "capture/capture_mode.h"\n#include "storage/storage.h"\n',
-    "capture/capture_mode.h": '#include "app/program_state.h"\n#include "runtime/form_runtime.h"\n',
+    "capture/capture_mode.h": '#include "state/program_state.h"\n#include "runtime/form_runtime.h"\n',
     "capture/capture_mode.cpp": '#include "capture/capture_mode.h"\n'
-                                '#include "forms/control_ids.h"\n'
+                                '#include "state/control_ids.h"\n'
                                 '// #include "runtime/win32/dib.h" was here once\n',
     "storage/storage.h": '#include "runtime/form_runtime.h"\n',
-    "runtime/form_runtime.h": "#include <vector>\n",
-    "runtime/picture_bytes.h": '#include "runtime/form_runtime.h"\n',
-    "runtime/win32/dib.h": '#include <windows.h>\n#include "runtime/picture_bytes.h"\n',
-    "runtime/win32/process_entry.cpp": '#include <windows.h>\n#include "app/program.h"\n'
+    "runtime/form_runtime.h": '#include "pictures/picture_bytes.h"\n',
+    "pictures/picture_bytes.h": "#include <vector>\n",
+    "runtime/portable/text_rules.h": '#include "runtime/form_runtime.h"\n',
+    "runtime/win32/dib.h": '#include <windows.h>\n#include "pictures/picture_bytes.h"\n'
+                           '#include "runtime/portable/text_rules.h"\n',
+    "entry/process_entry.cpp": '#include <windows.h>\n#include "app/program.h"\n'
                                        '#include "runtime/win32/dib.h"\n',
 }
 
@@ -34,11 +36,11 @@ CASES = [
     ("runtime/win32/dib.h", '#  include "storage/storage.h"', True),
     ("runtime/win32/dib.h", '#include "forms/main_form.h"', True),
     ("runtime/win32/dib.h", '#include "app/program.h"', True),
-    ("runtime/win32/process_entry.cpp", '#include "app/program_state.h"', True),
+    ("entry/process_entry.cpp", '#include "state/program_state.h"', False),
     ("runtime/win32/dib.h", '#include "dib.h"', True),
-    ("runtime/picture_bytes.h", '#include "runtime/win32/dib.h"', True),
-    ("runtime/picture_bytes.h", '#include "app/program_state.h"', True),
-    ("runtime/picture_bytes.h", "#include <windows.h>", True),
+    ("pictures/picture_bytes.h", '#include "runtime/win32/dib.h"', True),
+    ("pictures/picture_bytes.h", '#include "state/program_state.h"', True),
+    ("pictures/picture_bytes.h", "#include <windows.h>", True),
     ("capture/capture_mode.cpp", '#include "runtime/win32/dib.h"', True),
     ("capture/capture_mode.cpp", "#include <Windows.h>", True),
     ("capture/capture_mode.cpp", "#include <commctrl.h>", True),
@@ -47,12 +49,20 @@ CASES = [
     ("forms/main_form.cpp", '#include "app/program.h"', True),
     ("forms/main_form.cpp", '#include "runtime/win32/dib.h"', True),
     ("app/program.cpp", '#include "runtime/win32/dib.h"', True),
-    ("app/program_state.h", '#include "forms/main_form.h"', True),
-    ("forms/control_ids.h", '#include "app/program_state.h"', True),
-    ("runtime/win32/process_entry.cpp", '#include "app/program.h"', False),
+    ("state/program_state.h", '#include "forms/main_form.h"', True),
+    ("state/program_state.h", '#include "capture/capture_mode.h"', True),
+    ("pictures/picture_bytes.h", '#include "runtime/form_runtime.h"', True),
+    ("runtime/form_runtime.h", '#include "runtime/portable/text_rules.h"', True),
+    ("runtime/portable/text_rules.h", '#include "runtime/win32/dib.h"', True),
+    ("runtime/portable/text_rules.h", "#include <windows.h>", True),
+    ("forms/main_form.cpp", '#include "entry/process_entry.cpp"', True),
+    ("app/program.cpp", "#include <windows.h>", True),
+    ("state/control_ids.h", '#include "state/program_state.h"', False),
+    ("entry/process_entry.cpp", "#include <commctrl.h>", False),
+    ("entry/process_entry.cpp", '#include "app/program.h"', False),
     ("runtime/win32/dib.h", "#include <wingdi.h>", False),
-    ("storage/storage.h", '#include "forms/control_ids.h"', False),
-    ("storage/storage.h", '#include "app/program_state.h"', False),
+    ("storage/storage.h", '#include "state/control_ids.h"', False),
+    ("storage/storage.h", '#include "state/program_state.h"', False),
     ("forms/main_form.cpp", '#include "storage/storage.h"', False),
     ("app/program.cpp", '#include "capture/capture_mode.h"', False),
 ]
@@ -80,6 +90,17 @@ class IncludeRules(unittest.TestCase):
                     self.assertTrue(found[0].startswith(f"{file}:{lines}: "), found)
                 else:
                     self.assertEqual(found, [])
+
+    def test_no_two_layers_may_include_each_other(self):
+        self.assertEqual(check_includes.layer_cycles(), [])
+        saved = check_includes.ALLOWED["pictures"]
+        check_includes.ALLOWED["pictures"] = saved | {"runtime"}
+        try:
+            self.assertEqual(check_includes.layer_cycles(), [("pictures", "runtime")])
+            self.assertIn("pictures/ and runtime/ may include each other",
+                          check_includes.violations(self.tree()))
+        finally:
+            check_includes.ALLOWED["pictures"] = saved
 
     def test_a_layer_without_sources_fails(self):
         folder = self.tree()

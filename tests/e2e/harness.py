@@ -6,7 +6,7 @@ running wineserver. Programs started here are stopped by their process id when a
 The tests drive the release executable and read what a user or another program can see: its
 windows, the screen, the pointer, files, the clipboard, its exit code. Only what cannot be
 had without a hook (a memory limit, a start window that is not there) drives the test-hooks
-build, which also writes a log.
+build, which also writes one log line: how far DLL search was restricted.
 """
 import argparse
 import ctypes

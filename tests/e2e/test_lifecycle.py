@@ -46,14 +46,16 @@ class LifecycleTest(ProgramTest):
         r = self.probe("wait", "#32770", "15000", timeout=30)
         self.assertEqual(r.returncode, 0, "no error box appeared")
         box = harness.parse_tree(r.stdout)[0]
+        self.assertEqual(self.probe("text", "#32770", "65535").stdout.strip(),
+                         "The start window is not among the program's forms.")
         self.focus_program(box)
         self.key("Return")
-        self.assertEqual(program.wait(), 255)  # 0xFFFFFFFF as a Linux exit status
-        log = program.log()
+        # 0xFFFFFFFF as a Linux exit status: the process ended in the error, not through the
+        # exit step (which runs the clean-up and ends with 0).
+        self.assertEqual(program.wait(), 255)
         # The first thing the process did was to keep DLL loading to the system folder.
-        self.assertEqual(log[0], "dll search: system folder only")
-        self.assertIn("fatal error", log)
-        self.assertFalse([l for l in log if l.startswith("exit routines ran")], log)
+        self.assertEqual(program.log(), ["dll search: system folder only"])
+        self.assertEqual(self.probe("gone", MAIN_CLASS, "500").returncode, 0)
 
     def test_missing_start_window_exit_code_is_all_ones(self):
         # The whole 32-bit code, as a Windows parent process sees it.

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "runtime/picture_decode.h"
+#include "pictures/picture_decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::optional<moyuan::Image> image = moyuan::decodePicture(std::span(data, size));

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "runtime/picture_decode.h"
+#include "pictures/picture_decode.h"
 
 namespace moyuan::test {
 

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "runtime/little_endian.h"
+#include "pictures/little_endian.h"
 
 namespace moyuan::test {
 

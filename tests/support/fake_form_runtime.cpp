@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <fstream>
 
-#include "runtime/control_cover.h"
-#include "runtime/text_rules.h"
+#include "runtime/portable/control_cover.h"
+#include "runtime/portable/text_rules.h"
 #include "tests/support/bmp_reader.h"
 
 namespace moyuan::test {

@@ -43,7 +43,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/control_cover.h"
+#include "runtime/portable/control_cover.h"
 #include "runtime/exit_list.h"
 #include "runtime/form_definition.h"
 #include "runtime/form_runtime.h"

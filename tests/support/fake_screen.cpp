@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "runtime/picture_bytes.h"
+#include "pictures/picture_bytes.h"
 
 namespace moyuan::test {
 

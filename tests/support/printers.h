@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "app/program_state.h"
+#include "state/program_state.h"
 #include "runtime/form_definition.h"
 
 namespace moyuan {

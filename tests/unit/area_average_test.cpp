@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/area_average.h"
+#include "pictures/area_average.h"
 #include "tests/support/area_average_reference.h"
 
 namespace moyuan {

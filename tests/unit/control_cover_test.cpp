@@ -3,7 +3,7 @@
 #include <climits>
 #include <vector>
 
-#include "runtime/control_cover.h"
+#include "runtime/portable/control_cover.h"
 
 namespace moyuan {
 namespace {

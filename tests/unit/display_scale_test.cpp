@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "runtime/display_scale.h"
+#include "runtime/portable/display_scale.h"
 
 namespace moyuan {
 namespace {

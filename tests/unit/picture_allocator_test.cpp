@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "runtime/picture_bytes.h"
+#include "pictures/picture_bytes.h"
 
 namespace moyuan {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "runtime/picture_bytes.h"
+#include "pictures/picture_bytes.h"
 
 namespace moyuan {
 namespace {

@@ -14,8 +14,8 @@
 
 #include <zlib.h>
 
-#include "runtime/picture_bytes.h"
-#include "runtime/picture_decode.h"
+#include "pictures/picture_bytes.h"
+#include "pictures/picture_decode.h"
 #include "tests/support/area_average_reference.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/pixel_packing.h"
+#include "pictures/pixel_packing.h"
 
 namespace moyuan {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "runtime/pointer_keys.h"
+#include "runtime/portable/pointer_keys.h"
 
 namespace moyuan {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/program.h"
-#include "app/program_state.h"
-#include "forms/control_ids.h"
+#include "state/program_state.h"
+#include "state/control_ids.h"
 #include "tests/support/fake_form_runtime.h"
 #include "tests/support/program_fixture.h"
 

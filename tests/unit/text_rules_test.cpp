@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "runtime/text_rules.h"
+#include "runtime/portable/text_rules.h"
 
 namespace moyuan {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "capture/capture_mode.h"
 #include "capture/region_selection.h"
-#include "forms/control_ids.h"
-#include "runtime/picture_bytes.h"
+#include "state/control_ids.h"
+#include "pictures/picture_bytes.h"
 #include "runtime/win32/gdi_snapshot.h"
 #include "tests/win/gdi_slots.h"
 #include "tests/win/main_form_fixture.h"

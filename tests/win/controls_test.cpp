@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/picture_bytes.h"
-#include "runtime/picture_decode.h"
+#include "pictures/picture_bytes.h"
+#include "pictures/picture_decode.h"
 #include "runtime/win32/gdi_snapshot.h"
 #include "runtime/win32/scoped_win.h"
 #include "runtime/win32/win32_form_runtime.h"

@@ -4,9 +4,9 @@
 
 #include <windows.h>
 
-#include "forms/control_ids.h"
+#include "state/control_ids.h"
 #include "forms/main_form.h"
-#include "runtime/display_scale.h"
+#include "runtime/portable/display_scale.h"
 #include "runtime/win32/text_input_box.h"
 #include "tests/win/main_form_fixture.h"
 #include "tests/win/test_windows.h"

@@ -5,8 +5,8 @@
 #include <windows.h>
 
 #include "capture/capture_mode.h"
-#include "forms/control_ids.h"
-#include "runtime/picture_bytes.h"
+#include "state/control_ids.h"
+#include "pictures/picture_bytes.h"
 #include "tests/win/main_form_fixture.h"
 
 namespace moyuan {

@@ -4,9 +4,9 @@
 
 #include <windows.h>
 
-#include "app/program_state.h"
+#include "state/program_state.h"
 #include "capture/capture_mode.h"
-#include "forms/control_ids.h"
+#include "state/control_ids.h"
 #include "forms/main_form.h"
 #include "runtime/win32/win32_form_runtime.h"
 #include "tests/win/pump_messages.h"

@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "app/program_state.h"
-#include "forms/control_ids.h"
+#include "state/program_state.h"
+#include "state/control_ids.h"
 #include "forms/main_form.h"
 #include "runtime/win32/win32_form_runtime.h"
 #include "tests/win/pump_messages.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "forms/control_ids.h"
+#include "state/control_ids.h"
 #include "tests/win/main_form_fixture.h"
 #include "tests/win/test_windows.h"
 

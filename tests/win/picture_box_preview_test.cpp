@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "runtime/win32/gdi_snapshot.h"
-#include "runtime/picture_bytes.h"
+#include "pictures/picture_bytes.h"
 #include "forms/banner_png.h"
-#include "runtime/picture_decode.h"
+#include "pictures/picture_decode.h"
 #include "tests/support/area_average_reference.h"
 #include "tests/win/main_form_fixture.h"
 

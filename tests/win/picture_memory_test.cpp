@@ -11,7 +11,7 @@
 
 #include <windows.h>
 
-#include "runtime/picture_memory.h"
+#include "pictures/picture_memory.h"
 
 namespace {
 

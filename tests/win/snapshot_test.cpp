@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/picture_bytes.h"
+#include "pictures/picture_bytes.h"
 #include "runtime/win32/scoped_win.h"
 #include "runtime/win32/dib.h"
 #include "runtime/win32/gdi_snapshot.h"

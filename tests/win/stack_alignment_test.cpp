@@ -10,9 +10,9 @@
 
 #include "capture/capture_mode.h"
 #include "capture/region_selection.h"
-#include "forms/control_ids.h"
-#include "runtime/picture_bytes.h"
-#include "runtime/picture_decode.h"
+#include "state/control_ids.h"
+#include "pictures/picture_bytes.h"
+#include "pictures/picture_decode.h"
 #include "tests/win/main_form_fixture.h"
 #include "tests/win/misaligned_stack.h"
 

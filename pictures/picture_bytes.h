@@ -6,11 +6,17 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
-#include "runtime/form_runtime.h"
-#include "runtime/little_endian.h" // the header fields
+#include "pictures/picture_allocator.h"
+#include "pictures/little_endian.h" // the header fields
 
 namespace moyuan {
+
+// The whole image of an uncompressed 24-bit bottom-up BMP file; empty means "no picture".
+// Sizing one leaves the new bytes as they come, so a screen-sized picture is not zero-filled
+// before its rows are written: whoever sizes one writes every byte (makePictureBytes).
+using PictureBytes = std::vector<std::uint8_t, PictureAllocator<std::uint8_t>>;
 
 inline constexpr std::size_t kBmpFileHeaderSize = 14;
 inline constexpr std::size_t kBmpInfoHeaderSize = 40;

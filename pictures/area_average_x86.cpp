@@ -1,7 +1,7 @@
 // The area average's kernels in SSE2 and SSE4.1, for x86 processors that have them (the
 // caller asks the processor first): a target row's source rows summed sixteen bytes a step,
 // and its pixels made four a step.
-#include "runtime/area_average_kernels.h"
+#include "pictures/area_average_kernels.h"
 
 #ifdef MOYUAN_X86_KERNELS
 

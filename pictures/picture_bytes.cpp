@@ -1,10 +1,10 @@
-#include "runtime/picture_bytes.h"
+#include "pictures/picture_bytes.h"
 
 #include <algorithm>
 #include <limits>
 #include <utility>
 
-#include "runtime/picture_memory.h"
+#include "pictures/picture_memory.h"
 
 namespace moyuan {
 

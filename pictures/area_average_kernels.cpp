@@ -1,4 +1,4 @@
-#include "runtime/area_average_kernels.h"
+#include "pictures/area_average_kernels.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "runtime/pixel_packing.h"
+#include "pictures/pixel_packing.h"
 
 #include <cstring>
 

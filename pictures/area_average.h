@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/area_average_kernels.h"
-#include "runtime/picture_decode.h"
+#include "pictures/area_average_kernels.h"
+#include "pictures/picture_decode.h"
 
 namespace moyuan {
 

@@ -1,4 +1,4 @@
-#include "runtime/picture_decode.h"
+#include "pictures/picture_decode.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -9,10 +9,10 @@
 
 #include <png.h>
 
-#include "runtime/area_average.h"
-#include "runtime/colour_blend.h"
-#include "runtime/picture_bytes.h"
-#include "runtime/picture_memory.h"
+#include "pictures/area_average.h"
+#include "pictures/colour_blend.h"
+#include "pictures/picture_bytes.h"
+#include "pictures/picture_memory.h"
 
 namespace moyuan {
 

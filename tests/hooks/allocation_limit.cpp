@@ -2,7 +2,6 @@
 // MOYUAN_TEST_ALLOCATION_LIMIT set to a number of bytes, every request of the program's own
 // for more than that fails as if the heap were exhausted, so the end-to-end tests can watch
 // what the program does when memory runs out.
-#ifdef MOYUAN_TEST_HOOKS
 #include <windows.h>
 
 #include <cstdint>
@@ -45,4 +44,3 @@ void* operator new(std::size_t size) {
         handler();
     }
 }
-#endif

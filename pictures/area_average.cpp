@@ -1,4 +1,4 @@
-#include "runtime/area_average.h"
+#include "pictures/area_average.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "runtime/picture_memory.h"
+#include "pictures/picture_memory.h"
 
 #include <new>
 

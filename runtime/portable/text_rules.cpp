@@ -1,4 +1,4 @@
-#include "runtime/text_rules.h"
+#include "runtime/portable/text_rules.h"
 
 namespace moyuan {
 

@@ -1,4 +1,4 @@
-// The inner loops of the area average (runtime/area_average.h): the weighed sums of the
+// The inner loops of the area average (pictures/area_average.h): the weighed sums of the
 // source rows that make one target row, byte by byte, and the rounded means of its target
 // columns. Plain loops that the compiler vectorises as far as it can, and, on x86 processors
 // that have them, SSE2 and SSE4.1 loops chosen at run time. Platform-neutral.

@@ -1,4 +1,4 @@
-#include "runtime/picture_allocator.h"
+#include "pictures/picture_allocator.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "runtime/control_cover.h"
+#include "runtime/portable/control_cover.h"
 
 namespace moyuan {
 

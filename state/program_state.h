@@ -1,5 +1,5 @@
 // The program's state: the variables shared by every handler, alive for the whole process.
-// A leaf header: the handlers include it, it includes only the runtime's value types.
+// The handlers include it; it includes only the runtime's value types.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +24,5 @@ struct ProgramState {
     // took a picture of an area, which leaving the mode puts on the clipboard.
     bool pictureTakenInCaptureMode = false;
 };
-
-// The one instance of the program, which the entry and the clean-up routine use.
-ProgramState& programState();
 
 } // namespace moyuan

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "runtime/form_runtime.h"
+#include "pictures/picture_bytes.h"
 
 namespace moyuan {
 
