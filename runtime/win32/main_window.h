@@ -39,6 +39,7 @@ public:
     int border() const { return border_; }
 
     void setCursorCode(int code) { cursorCode_ = code; }
+    int cursorCode() const { return cursorCode_; }
 
     // Called once the window is gone.
     void onGone(std::function<void()> callback) { gone_ = std::move(callback); }

@@ -170,6 +170,15 @@ void Win32FormRuntime::refreshCursor() const {
     SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under), MAKELPARAM(hit, WM_MOUSEMOVE));
 }
 
+void Win32FormRuntime::setCursorCode(ControlId id, std::int32_t code) {
+    if (id == kMainWindowAsControl) {
+        if (window_) window_->setCursorCode(code);
+    } else if (Control* c = control(id)) {
+        c->setCursorCode(code);
+    }
+    refreshCursor();
+}
+
 void Win32FormRuntime::setProperty(ControlId id, Property property, std::int32_t value) {
     HWND hwnd = windowOf(id);
     if (!hwnd) return;
@@ -181,6 +190,8 @@ void Win32FormRuntime::setProperty(ControlId id, Property property, std::int32_t
     } else if (property == Property::Visible) {
         const bool isWindow = id == kMainWindowAsControl;
         ShowWindow(hwnd, value ? (isWindow ? SW_SHOW : SW_SHOWNA) : SW_HIDE);
+    } else if (property == Property::Cursor) {
+        setCursorCode(id, value);
     } else if (property == Property::Border && id == kMainWindowAsControl) {
         window_->setBorder(value);
     }
@@ -195,6 +206,7 @@ std::int32_t Win32FormRuntime::property(ControlId id, Property property) {
     if (property == Property::Visible) return ownVisibleFlag(hwnd) ? 1 : 0;
     if (property == Property::Border && id == kMainWindowAsControl) return window_->border();
     if (property == Property::Cursor) {
+        if (id == kMainWindowAsControl) return window_->cursorCode();
         if (Control* c = control(id)) return c->cursorCode();
     }
     return 0;
@@ -203,13 +215,7 @@ std::int32_t Win32FormRuntime::property(ControlId id, Property property) {
 void Win32FormRuntime::setBytesProperty(ControlId id, Property property,
                                         std::span<const std::uint8_t> bytes) {
     if (property == Property::Cursor) {
-        const std::int32_t code = bytesToInteger(bytes);
-        if (id == kMainWindowAsControl) {
-            if (window_) window_->setCursorCode(code);
-        } else if (Control* c = control(id)) {
-            c->setCursorCode(code);
-        }
-        refreshCursor();
+        setCursorCode(id, bytesToInteger(bytes));
     } else if (property == Property::Picture) {
         Control* c = control(id);
         if (auto* box = dynamic_cast<PictureBox*>(c)) box->setPicture(bytes);

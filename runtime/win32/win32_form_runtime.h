@@ -58,6 +58,8 @@ private:
     // Shows each message to the controls that watch the user's input (the notices).
     void observe(const MSG& msg) const;
     bool belongsToMainWindow(HWND hwnd) const;
+    // The cursor code, given as a number or as its four bytes; the pointer follows at once.
+    void setCursorCode(ControlId id, std::int32_t code);
     void refreshCursor() const;
     std::optional<PictureBytes> displayedByPanel(HWND hwnd) const;
     void waitUntilNoticesGone() const;

@@ -96,11 +96,11 @@ void FakeFormRuntime::raise(ControlId control, EventCode code, const MouseArgs& 
     // A hidden control, one without area or one under a panel receives no input.
     if (!record->visible || record->place.width <= 0 || record->place.height <= 0) return;
     if (covered(control)) return;
+    // Every binding of the event runs, in the form's order.
     for (const EventBinding& binding : form->bindings) {
-        if (binding.control == control && binding.code == code) {
+        if (binding.control == control && binding.code == code && binding.handler) {
             const EventHandler handler = binding.handler;
             handler(*this, args);
-            return;
         }
     }
 }

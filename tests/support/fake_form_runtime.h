@@ -15,6 +15,8 @@
 // - A window with the fixed border (6) has its client area inset by a frame of
 //   kFrameLeft/kFrameTop/kFrameRight/kFrameBottom pixels; with no border the client area is
 //   the outer rectangle.
+// - An event runs every handler bound to it, in the form's order, as the Win32 runtime does
+//   (tests/contract holds what the two must do alike, run against both).
 // - Mouse and click events reach a control only while it is visible and both its width and
 //   its height are positive, as a real window of no size, or a hidden one, gets no input, and
 //   while no visible drawing panel above it covers it whole (controlsUnderPanels).
