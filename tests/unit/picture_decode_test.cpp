@@ -14,8 +14,10 @@
 
 #include <zlib.h>
 
+#include "pictures/bmp_decode.h"
 #include "pictures/picture_bytes.h"
 #include "pictures/picture_decode.h"
+#include "pictures/png_decode.h"
 #include "tests/support/area_average_reference.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -588,6 +590,54 @@ TEST(PictureDecode, RefusesWhatIsNoPicture) {
         expectRefused(bytes);
     }
     EXPECT_FALSE(decodePicture(std::span<const std::uint8_t>()).has_value());
+}
+
+TEST(PictureDecode, EveryByteOfEitherSignatureChoosesTheFormat) {
+    // One bit changed in any byte of a signature (a letter's case, a line ending's code)
+    // makes the rest of an otherwise good file no picture.
+    const Bytes png = readFixture("rgba_adam7_9x7.png");
+    const Bytes bmp = readFixture("rgb24_bottom_up_5x3.bmp");
+    ASSERT_TRUE(decodePicture(png).has_value());
+    ASSERT_TRUE(decodePicture(bmp).has_value());
+
+    struct Change {
+        const Bytes* file;
+        const char* format;
+        std::size_t signatureSize;
+    };
+    for (const Change& c : {Change{&png, "PNG", 8}, Change{&bmp, "BMP", 2}})
+        for (std::size_t at = 0; at < c.signatureSize; ++at) {
+            SCOPED_TRACE(testing::Message() << c.format << " signature byte " << at);
+            Bytes changed = *c.file;
+            changed[at] ^= 0x20;
+            expectRefused(changed);
+        }
+}
+
+TEST(PictureDecode, EachDecoderRefusesEveryCutOfItsFile) {
+    // Each decoder on its own, not only behind the choice of format: every prefix of a good
+    // file, copied to a buffer of its own size so that a read past its end is caught.
+    using Decoder = std::optional<Image> (*)(std::span<const std::uint8_t>);
+    const std::pair<const char*, Decoder> cases[] = {
+        {"rgb24_bottom_up_5x3.bmp", decodeBmp},
+        {"rgba32_v5_top_down_4x3.bmp", decodeBmp},
+        {"rgba_adam7_9x7.png", decodePng},
+        {"palette4_trns_5x4.png", decodePng},
+    };
+    for (const auto& [file, decode] : cases) {
+        SCOPED_TRACE(file);
+        const Bytes whole = readFixture(file);
+        ASSERT_TRUE(decode(whole).has_value());
+        for (std::size_t keep = 0; keep < whole.size(); ++keep) {
+            SCOPED_TRACE(testing::Message() << keep << " of " << whole.size() << " bytes");
+            const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(keep));
+            const WatchedDecode decoded = watched([&] { return decode(cut); });
+            EXPECT_FALSE(decoded.image.has_value());
+            if (decoded.largestAllocation) {
+                EXPECT_LT(*decoded.largestAllocation, kSmallAllocation);
+            }
+        }
+    }
 }
 
 // --- Blending -------------------------------------------------------------------------------
