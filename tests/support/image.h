@@ -40,4 +40,14 @@ private:
     }
 };
 
+// How many pixels of the image differ from the colour the function expects at their column and
+// row; 0 when the image is what was expected.
+inline int pixelsDiffering(const Image& image, const std::function<Rgb(int x, int y)>& expectedAt) {
+    int differing = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (!(image.at(x, y) == expectedAt(x, y))) ++differing;
+    return differing;
+}
+
 } // namespace moyuan::test

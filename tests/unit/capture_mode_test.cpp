@@ -98,19 +98,6 @@ INSTANTIATE_TEST_SUITE_P(BothButtons, LeavingCaptureMode,
                                                                          : "RightPress";
                          });
 
-TEST_F(CaptureMode, RightPressRightAfterEnteringKeepsTheLastCapture) {
-    const PictureBytes earlier(120, 0x42);
-    state().capturedPicture = earlier;
-    const PictureBytes banner = runtime.picture(图片框1);
-
-    enterCaptureMode();
-    runtime.mouse(画板1, EventCode::RightPress, 500, 500);
-
-    EXPECT_EQ(state().capturedPicture, earlier);
-    EXPECT_EQ(runtime.picture(图片框1), banner);
-    EXPECT_EQ(runtime.bounds(kWindow), kStartBounds);
-}
-
 TEST_F(CaptureMode, LeavingRestoresWhereTheWindowWasMovedTo) {
     captureRegion(100, 100, 300, 200);
     // The user moves the window between two captures.
@@ -121,21 +108,6 @@ TEST_F(CaptureMode, LeavingRestoresWhereTheWindowWasMovedTo) {
 
     EXPECT_EQ(runtime.bounds(kWindow), (Bounds{100, 50, 600, 300}));
     EXPECT_EQ(state().savedWindowBounds, (WindowBounds{100, 50, 600, 300}));
-}
-
-TEST_F(CaptureMode, PressAndReleaseWithoutAMoveCapturesNothing) {
-    const PictureBytes earlier(120, 0x42);
-    state().capturedPicture = earlier;
-    const PictureBytes banner = runtime.picture(图片框1);
-
-    enterCaptureMode();
-    runtime.mouse(画板1, EventCode::LeftPress, 100, 100);
-    runtime.mouse(画板1, EventCode::LeftRelease, 100, 100);
-
-    EXPECT_EQ(state().capturedPicture, earlier);
-    EXPECT_EQ(runtime.picture(图片框1), banner);
-    EXPECT_EQ(runtime.bounds(画板2), (Bounds{0, 0, 0, 0}));
-    EXPECT_EQ(runtime.bounds(kWindow), kStartBounds);
 }
 
 TEST_F(CaptureMode, TheButtonsUnderTheSurfaceRunNoHandlerUntilItLeaves) {
@@ -158,11 +130,7 @@ TEST_F(CaptureMode, TheButtonsUnderTheSurfaceRunNoHandlerUntilItLeaves) {
     ASSERT_TRUE(captured.has_value());
     ASSERT_EQ(captured->width, 198);
     ASSERT_EQ(captured->height, 98);
-    int differing = 0;
-    for (int y = 0; y < captured->height; ++y)
-        for (int x = 0; x < captured->width; ++x)
-            differing += captured->at(x, y) == frozen.at(101 + x, 101 + y) ? 0 : 1;
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(pixelsDiffering(*captured, [&](int x, int y) { return frozen.at(101 + x, 101 + y); }), 0);
 
     // Back within reach: "截图" enters capture mode again.
     runtime.click(按钮1);

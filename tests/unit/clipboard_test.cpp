@@ -38,12 +38,19 @@ protected:
     PictureBytes earlierPicture;
 };
 
-// One way through a capture mode, from the "截图" click on; `newPicture` is the size of the
-// picture it takes, none when it leaves without one.
+// What a way through a capture mode leaves as the picture.
+enum class Outcome {
+    Takes,   // a picture of the area, of the given size
+    Keeps,   // the earlier picture: no drag took place
+    Empties, // no picture: a drag enclosed no pixel
+};
+
+// One way through a capture mode, from the "截图" click on.
 struct Leaving {
     std::string name;
     std::function<void(FakeFormRuntime&)> inCaptureMode;
-    std::optional<std::pair<int, int>> newPicture;
+    Outcome outcome;
+    std::pair<int, int> newPicture{};
     friend void PrintTo(const Leaving& leaving, std::ostream* os) { *os << leaving.name; }
 };
 
@@ -56,7 +63,7 @@ const Leaving kLeavings[] = {
          press(rt, EventCode::MouseMove, 300, 200);
          press(rt, EventCode::LeftRelease, 300, 200);
      },
-     std::pair{198, 98}},
+     Outcome::Takes, {198, 98}},
     {"DragUpLeftAndRelease",
      [](FakeFormRuntime& rt) {
          press(rt, EventCode::LeftPress, 300, 200);
@@ -64,35 +71,35 @@ const Leaving kLeavings[] = {
          press(rt, EventCode::MouseMove, 100, 100);
          press(rt, EventCode::LeftRelease, 100, 100);
      },
-     std::pair{198, 98}},
+     Outcome::Takes, {198, 98}},
     {"DragThenRightPress",
      [](FakeFormRuntime& rt) {
          press(rt, EventCode::LeftPress, 100, 100);
          press(rt, EventCode::MouseMove, 300, 200);
          press(rt, EventCode::RightPress, 300, 200);
      },
-     std::pair{198, 98}},
+     Outcome::Takes, {198, 98}},
     {"RightPressAlone", [](FakeFormRuntime& rt) { press(rt, EventCode::RightPress, 500, 500); },
-     std::nullopt},
+     Outcome::Keeps},
     {"PressAndReleaseWithoutMove",
      [](FakeFormRuntime& rt) {
          press(rt, EventCode::LeftPress, 100, 100);
          press(rt, EventCode::LeftRelease, 100, 100);
      },
-     std::nullopt},
+     Outcome::Keeps},
     {"MovesWithoutPressThenRightPress",
      [](FakeFormRuntime& rt) {
          press(rt, EventCode::MouseMove, 300, 200);
          press(rt, EventCode::RightPress, 300, 200);
      },
-     std::nullopt},
+     Outcome::Keeps},
     {"DragOfTwoPixels",
      [](FakeFormRuntime& rt) {
          press(rt, EventCode::LeftPress, 100, 100);
          press(rt, EventCode::MouseMove, 102, 150);
          press(rt, EventCode::LeftRelease, 102, 150);
      },
-     std::nullopt},
+     Outcome::Empties},
     {"DragBackToTheStartRow",
      [](FakeFormRuntime& rt) {
          press(rt, EventCode::LeftPress, 100, 100);
@@ -100,31 +107,45 @@ const Leaving kLeavings[] = {
          press(rt, EventCode::MouseMove, 300, 101);
          press(rt, EventCode::LeftRelease, 300, 101);
      },
-     std::nullopt},
+     Outcome::Empties},
 };
 
-class LeavingCaptureModeWithTheClipboard : public Clipboard, public testing::WithParamInterface<Leaving> {};
+class WaysThroughCaptureMode : public Clipboard, public testing::WithParamInterface<Leaving> {};
 
-TEST_P(LeavingCaptureModeWithTheClipboard, PutsOnlyAPictureTakenInThisCaptureMode) {
+TEST_P(WaysThroughCaptureMode, OnlyAPictureTakenInThisCaptureModeReachesTheBoxAndTheClipboard) {
     captureEarlierAndCopyElsewhere();
+    const Bounds earlierMarker = runtime.bounds(画板2);
     enterCaptureMode();
     GetParam().inCaptureMode(runtime);
     ASSERT_EQ(runtime.bounds(kWindow), kStartBounds) << "capture mode has ended";
 
-    if (const auto size = GetParam().newPicture) {
+    switch (GetParam().outcome) {
+    case Outcome::Takes: {
         const std::optional<Image> taken = readBmp(state().capturedPicture);
         ASSERT_TRUE(taken.has_value());
-        EXPECT_EQ(std::pair(taken->width, taken->height), *size);
+        EXPECT_EQ(std::pair(taken->width, taken->height), GetParam().newPicture);
+        EXPECT_EQ(runtime.picture(图片框1), state().capturedPicture);
         EXPECT_EQ(runtime.clipboard, pictureContent(state().capturedPicture));
         // Once, and only with the window back where it was.
         EXPECT_EQ(runtime.windowAtClipboardCopies, std::vector<Bounds>{kStartBounds});
-    } else {
-        EXPECT_EQ(runtime.clipboard, copiedElsewhere());
-        EXPECT_TRUE(runtime.windowAtClipboardCopies.empty());
+        return;
     }
+    case Outcome::Keeps:
+        // The earlier picture stays the picture: in the box, to be saved, on Ctrl+C.
+        EXPECT_EQ(state().capturedPicture, earlierPicture);
+        EXPECT_EQ(runtime.picture(图片框1), earlierPicture);
+        EXPECT_EQ(runtime.bounds(画板2), earlierMarker);
+        break;
+    case Outcome::Empties:
+        EXPECT_TRUE(state().capturedPicture.empty());
+        EXPECT_TRUE(runtime.picture(图片框1).empty());
+        break;
+    }
+    EXPECT_EQ(runtime.clipboard, copiedElsewhere());
+    EXPECT_TRUE(runtime.windowAtClipboardCopies.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Leavings, LeavingCaptureModeWithTheClipboard, testing::ValuesIn(kLeavings),
+INSTANTIATE_TEST_SUITE_P(Leavings, WaysThroughCaptureMode, testing::ValuesIn(kLeavings),
                          [](const testing::TestParamInfo<Leaving>& info) { return info.param.name; });
 
 TEST_F(Clipboard, TheFirstCaptureOfTheProgramIsOnTheClipboard) {

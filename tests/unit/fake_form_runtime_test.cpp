@@ -38,9 +38,7 @@ TEST_F(FakeRuntime, AControlOfTheFramedWindowIsSeenInsideTheFrame) {
     ASSERT_EQ(seen->height, 3);
     const int left = 660 + FakeFormRuntime::kFrameLeft + 10;
     const int top = 390 + FakeFormRuntime::kFrameTop + 20;
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 4; ++x)
-            EXPECT_EQ(seen->at(x, y), patternColour(left + x, top + y)) << x << "," << y;
+    EXPECT_EQ(pixelsDiffering(*seen, [&](int x, int y) { return patternColour(left + x, top + y); }), 0);
 }
 
 TEST_F(FakeRuntime, SizesAndBorders) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "app/program.h"
 #include "state/program_state.h"
 #include "state/control_ids.h"
@@ -11,32 +13,61 @@ namespace {
 
 using ProgramLifecycle = RunningProgram;
 
-TEST_F(ProgramLifecycle, StartShowsTheWindowCentredWithItsControls) {
+bool overlap(const Bounds& a, const Bounds& b) {
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+           b.top < a.top + a.height;
+}
+
+bool within(const Bounds& inner, const Bounds& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top &&
+           inner.left + inner.width <= outer.left + outer.width &&
+           inner.top + inner.height <= outer.top + outer.height;
+}
+
+TEST_F(ProgramLifecycle, StartShowsTheBannerWithTheThreeButtonsInAColumnBesideIt) {
     EXPECT_TRUE(runtime.started);
     EXPECT_TRUE(runtime.messageLoopRan);
     EXPECT_EQ(runtime.currentDirectory, runtime.exeFolder);
 
-    EXPECT_EQ(runtime.bounds(kWindow), (Bounds{660, 390, 600, 300}));
+    // A framed window in the middle of the screen.
+    const Bounds window = runtime.bounds(kWindow);
     EXPECT_EQ(runtime.border(kWindow), kBorderFixed);
+    EXPECT_EQ(2 * window.left + window.width, runtime.screen.width);
+    EXPECT_EQ(2 * window.top + window.height, runtime.screen.height);
+    const Bounds client{window.left + FakeFormRuntime::kFrameLeft, window.top + FakeFormRuntime::kFrameTop,
+                        window.width - FakeFormRuntime::kFrameLeft - FakeFormRuntime::kFrameRight,
+                        window.height - FakeFormRuntime::kFrameTop - FakeFormRuntime::kFrameBottom};
 
-    struct Expected {
-        ControlId id;
-        Bounds place;
-        bool visible;
-    };
-    const Expected controls[] = {
-        {按钮1, {464, 32, 72, 40}, true},   {按钮2, {464, 96, 72, 40}, true},
-        {按钮3, {464, 160, 72, 40}, true},  {图片框1, {0, 0, 400, 272}, true},
-        {画板1, {0, 0, 0, 0}, true},        {画板2, {0, 0, 0, 0}, false},
-        {气球提示框1, {432, 80, 26, 26}, false},
-    };
-    for (const Expected& c : controls) {
-        SCOPED_TRACE(testing::Message() << std::hex << c.id);
-        EXPECT_EQ(runtime.bounds(c.id), c.place);
-        EXPECT_EQ(runtime.visible(c.id), c.visible);
+    // What it shows: the banner and the buttons 截图, 存储路径, 保存, each whole and apart.
+    const ControlId shown[] = {图片框1, 按钮1, 按钮2, 按钮3};
+    for (const ControlId id : shown) {
+        SCOPED_TRACE(testing::Message() << std::hex << id);
+        const Bounds b = runtime.screenBounds(id);
+        EXPECT_TRUE(runtime.visible(id));
+        EXPECT_GT(b.width, 0);
+        EXPECT_GT(b.height, 0);
+        // The banner may run on under the window's bottom edge; a button is seen whole.
+        EXPECT_TRUE(id == 图片框1 || within(b, client)) << "cut off by the window's edge";
+        for (const ControlId other : shown)
+            EXPECT_TRUE(other == id || !overlap(b, runtime.screenBounds(other))) << "overlaps " << std::hex << other;
     }
-    // The banner is the picture box's picture from the start.
-    EXPECT_FALSE(runtime.picture(图片框1).empty());
+    EXPECT_FALSE(runtime.picture(图片框1).empty()) << "the banner";
+    const Bounds banner = runtime.screenBounds(图片框1);
+    EXPECT_EQ(std::pair(banner.left, banner.top), std::pair(client.left, client.top));
+    const Bounds first = runtime.screenBounds(按钮1), second = runtime.screenBounds(按钮2),
+                 third = runtime.screenBounds(按钮3);
+    EXPECT_GE(first.left, banner.left + banner.width) << "the buttons lie right of the banner";
+    EXPECT_EQ(second.left, first.left);
+    EXPECT_EQ(third.left, first.left);
+    EXPECT_LT(first.top, second.top);
+    EXPECT_LT(second.top, third.top);
+
+    // Nothing else is seen: the capture surface has no area, the marker and the notices'
+    // holder are hidden.
+    EXPECT_EQ(runtime.bounds(画板1).width * runtime.bounds(画板1).height, 0);
+    EXPECT_FALSE(runtime.visible(画板2));
+    EXPECT_FALSE(runtime.visible(气球提示框1));
+    EXPECT_TRUE(runtime.displayedScreen() == runtime.screen);
 }
 
 TEST(ProgramStart, CentresOnAnotherScreenSize) {

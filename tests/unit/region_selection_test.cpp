@@ -39,11 +39,7 @@ TEST_P(SelectingARegion, CapturesExactlyTheInsideOfTheOutline) {
     ASSERT_TRUE(picture.has_value());
     ASSERT_EQ(picture->width, 198);
     ASSERT_EQ(picture->height, 98);
-    int mismatches = 0;
-    for (int y = 0; y < 98; ++y)
-        for (int x = 0; x < 198; ++x)
-            if (!(picture->at(x, y) == patternColour(101 + x, 101 + y))) ++mismatches;
-    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(pixelsDiffering(*picture, [](int x, int y) { return patternColour(101 + x, 101 + y); }), 0);
     EXPECT_EQ(std::count(picture->pixels.begin(), picture->pixels.end(), kOutlineRed), 0);
 }
 

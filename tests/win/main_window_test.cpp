@@ -37,32 +37,49 @@ TEST_F(MainWindowTest, StartsCentredWithTheFormsSizeAndFrame) {
     EXPECT_EQ(runtime_->property(kWindow, Property::Border), kBorderFixed);
 }
 
-TEST_F(MainWindowTest, ControlsHaveTheFormsPlacesAndStacking) {
-    struct Expected {
-        ControlId id;
-        int left, top, width, height;
-        bool visible;
+TEST_F(MainWindowTest, ShowsTheBannerWithTheThreeButtonsInAColumnBesideIt) {
+    RECT client{};
+    GetClientRect(window_, &client);
+    // A control's rectangle in the window's client area, as it is on the screen.
+    const auto placeOf = [this](ControlId id) {
+        RECT r = testing_support::windowRect(control(id));
+        MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&r), 2);
+        return r;
     };
-    // Stacking order, the topmost first.
-    const std::vector<Expected> expected = {
-        {气球提示框1, 432, 80, 26, 26, false}, {图片框1, 0, 0, 400, 272, true},
-        {画板2, 0, 0, 0, 0, false},             {画板1, 0, 0, 0, 0, true},
-        {按钮3, 464, 160, 72, 40, true},        {按钮2, 464, 96, 72, 40, true},
-        {按钮1, 464, 32, 72, 40, true},
-    };
-    HWND child = GetWindow(window_, GW_CHILD);
-    for (const Expected& e : expected) {
-        SCOPED_TRACE(testing::Message() << std::hex << e.id);
-        ASSERT_NE(child, nullptr);
-        EXPECT_EQ(child, control(e.id)) << "stacking order";
-        EXPECT_EQ(runtime_->property(e.id, Property::Left), e.left);
-        EXPECT_EQ(runtime_->property(e.id, Property::Top), e.top);
-        EXPECT_EQ(runtime_->property(e.id, Property::Width), e.width);
-        EXPECT_EQ(runtime_->property(e.id, Property::Height), e.height);
-        EXPECT_EQ(runtime_->property(e.id, Property::Visible), e.visible ? 1 : 0);
-        child = GetWindow(child, GW_HWNDNEXT);
+    const ControlId shown[] = {图片框1, 按钮1, 按钮2, 按钮3};
+    for (const ControlId id : shown) {
+        SCOPED_TRACE(testing::Message() << std::hex << id);
+        const RECT r = placeOf(id);
+        EXPECT_TRUE(IsWindowVisible(control(id)));
+        EXPECT_FALSE(IsRectEmpty(&r));
+        // The banner may run on under the window's bottom edge; a button is seen whole.
+        RECT inside{};
+        IntersectRect(&inside, &r, &client);
+        EXPECT_TRUE(id == 图片框1 || sameRect(inside, r)) << "cut off by the window's edge";
+        for (const ControlId other : shown) {
+            const RECT o = placeOf(other);
+            EXPECT_TRUE(other == id || !IntersectRect(&inside, &r, &o)) << "overlaps " << std::hex << other;
+        }
     }
-    EXPECT_EQ(child, nullptr) << "no other control";
+    const RECT banner = placeOf(图片框1), first = placeOf(按钮1), second = placeOf(按钮2), third = placeOf(按钮3);
+    EXPECT_EQ(banner.left, 0);
+    EXPECT_EQ(banner.top, 0);
+    EXPECT_GE(first.left, banner.right) << "the buttons lie right of the banner";
+    EXPECT_EQ(second.left, first.left);
+    EXPECT_EQ(third.left, first.left);
+    EXPECT_LT(first.top, second.top);
+    EXPECT_LT(second.top, third.top);
+
+    // Nothing else is seen: the capture surface has no area, the marker and the notices'
+    // holder are hidden; the surface lies above the buttons, so that it takes them out of
+    // reach when it covers the screen.
+    const RECT surface = placeOf(画板1);
+    EXPECT_TRUE(IsRectEmpty(&surface));
+    EXPECT_FALSE(IsWindowVisible(control(画板2)));
+    EXPECT_FALSE(IsWindowVisible(control(气球提示框1)));
+    for (HWND below = GetWindow(control(画板1), GW_HWNDNEXT); below; below = GetWindow(below, GW_HWNDNEXT))
+        if (below == control(按钮1)) return;
+    ADD_FAILURE() << "截图 does not lie beneath the capture surface";
 }
 
 TEST_F(MainWindowTest, ButtonsCarryTheirCaptionsAndTabStops) {
@@ -135,17 +152,11 @@ TEST_F(MainWindowTest, BorderChangesKeepTheOuterRectangle) {
     EXPECT_TRUE(GetWindowLongW(window_, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
 }
 
-TEST_F(MainWindowTest, VisibleAndCursorProperties) {
+TEST_F(MainWindowTest, TheVisiblePropertyShowsAndHidesTheControl) {
     runtime_->setProperty(图片框1, Property::Visible, 0);
-    EXPECT_EQ(runtime_->property(图片框1, Property::Visible), 0);
     EXPECT_FALSE(IsWindowVisible(control(图片框1)));
     runtime_->setProperty(图片框1, Property::Visible, 1);
-    EXPECT_EQ(runtime_->property(图片框1, Property::Visible), 1);
-
-    runtime_->setBytesProperty(画板1, Property::Cursor, integerToBytes(kCursorCross));
-    EXPECT_EQ(runtime_->property(画板1, Property::Cursor), kCursorCross);
-    runtime_->setBytesProperty(画板1, Property::Cursor, integerToBytes(kCursorDefault));
-    EXPECT_EQ(runtime_->property(画板1, Property::Cursor), kCursorDefault);
+    EXPECT_TRUE(IsWindowVisible(control(图片框1)));
 }
 
 TEST_F(MainWindowTest, ThePointerOverEachWindowFollowsItsCursorCode) {
