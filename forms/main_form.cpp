@@ -19,17 +19,8 @@ PanelLook captureSurfaceLook() {
     return look;
 }
 
-ControlSpec control(ControlId id, ControlKind kind, std::string_view name, Bounds place) {
-    ControlSpec c;
-    c.id = id;
-    c.kind = kind;
-    c.name = name;
-    c.place = place;
-    return c;
-}
-
 ControlSpec button(ControlId id, std::string_view name, Bounds place, std::string_view caption) {
-    ControlSpec c = control(id, ControlKind::Button, name, place);
+    ControlSpec c = controlAt(id, ControlKind::Button, name, place);
     c.tabStop = true;
     c.text = caption;
     return c;
@@ -37,18 +28,18 @@ ControlSpec button(ControlId id, std::string_view name, Bounds place, std::strin
 
 std::vector<ControlSpec> mainControls() {
     using K = ControlKind;
-    ControlSpec balloon = control(气球提示框1, K::Balloon, "气球提示框1", {432, 80, 26, 26});
+    ControlSpec balloon = controlAt(气球提示框1, K::Balloon, "气球提示框1", {432, 80, 26, 26});
     balloon.visible = false; // its own window is never shown; it only holds the notices
 
-    ControlSpec pictureBox = control(图片框1, K::PictureBox, "图片框1", {0, 0, 400, 272});
+    ControlSpec pictureBox = controlAt(图片框1, K::PictureBox, "图片框1", {0, 0, 400, 272});
     pictureBox.background = Rgb{0, 0, 0};
     pictureBox.displayMode = 1;
     pictureBox.picture = bannerPng();
 
-    ControlSpec marker = control(画板2, K::DrawPanel, "画板2", {0, 0, 0, 0});
+    ControlSpec marker = controlAt(画板2, K::DrawPanel, "画板2", {0, 0, 0, 0});
     marker.visible = false; // never shown: only its place and size matter
 
-    ControlSpec surface = control(画板1, K::DrawPanel, "画板1", {0, 0, 0, 0});
+    ControlSpec surface = controlAt(画板1, K::DrawPanel, "画板1", {0, 0, 0, 0});
     surface.panel = captureSurfaceLook();
 
     // Stacking order, the topmost first.

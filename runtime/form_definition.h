@@ -51,6 +51,16 @@ struct ControlSpec {
     std::span<const std::uint8_t> picture; // picture box: encoded picture shown at start
 };
 
+// A control of that kind at that place, every other field as the kind has it by default.
+inline ControlSpec controlAt(ControlId id, ControlKind kind, std::string_view name, Bounds place) {
+    ControlSpec c;
+    c.id = id;
+    c.kind = kind;
+    c.name = name;
+    c.place = place;
+    return c;
+}
+
 struct WindowSpec {
     ControlId id = 0;
     std::string_view caption; // GBK

@@ -1,8 +1,9 @@
 // The notice balloon is a layered popup that never paints: each show renders the whole
 // balloon, shadow included, into a 32-bit bitmap and hands it to UpdateLayeredWindow.
 //
-// The balloon's see-through and its soft shadow are blended here, over a copy of what the
-// screen shows where the balloon goes, rather than left to the system as per-pixel alpha:
+// The balloon's see-through and its soft shadow are blended by the program itself
+// (composeBalloon), over a copy of what the screen shows where the balloon goes, rather than
+// left to the system as per-pixel alpha:
 // where layered windows are not composited (Wine on an X server without a compositing
 // manager), per-pixel alpha and SetLayeredWindowAttributes' constant alpha both come out
 // opaque, the shadow as solid black. So every pixel the balloon touches is sent opaque with
@@ -10,14 +11,16 @@
 // everywhere alike. What lies beneath is read once per show; the notice goes away at the
 // user's next click or key press, long before a change beneath could be noticed.
 #include "runtime/win32/balloon_notice.h"
-#include "pictures/colour_blend.h"
+#include "runtime/portable/balloon_composition.h"
+#include "runtime/portable/balloon_layout.h"
 #include "runtime/win32/dib.h"
 #include "runtime/win32/dpi.h"
 #include "runtime/win32/screen_area.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace moyuan::win32 {
@@ -32,166 +35,57 @@ constexpr UINT kTextFormat = DT_NOPREFIX | DT_EXPANDTABS;
 int width(const RECT& r) { return r.right - r.left; }
 int height(const RECT& r) { return r.bottom - r.top; }
 
-// Whether the pixel at (x, y) counted from the body's top-left lies inside the rounded
-// rectangle of w x h. Each corner is a quarter of a circle `corner` pixels across (16 at
-// 96 dpi); a pixel belongs to it when its centre does.
-bool insideRoundedBody(int x, int y, int w, int h, int corner) {
-    if (x < 0 || y < 0 || x >= w || y >= h) return false;
-    const int radius = corner / 2;
-    const int cx = std::min(x, w - 1 - x);
-    const int cy = std::min(y, h - 1 - y);
-    if (cx >= radius || cy >= radius) return true;
-    // In half pixels: the centre (cx + 1/2, cy + 1/2) against the circle about (r, r).
-    const int dx = 2 * cx + 1 - 2 * radius;
-    const int dy = 2 * cy + 1 - 2 * radius;
-    return dx * dx + dy * dy <= 4 * radius * radius;
-}
+RECT toRect(const ScreenRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
-// Whether the pixel (x, y) lies in the tail, outside the body.
-bool insideTail(const BalloonLayout& layout, int x, int y) {
-    const POINT tip = layout.tail[0];
-    const int along = layout.below ? y - tip.y : tip.y - y;  // 0 at the tip
-    const int across = layout.tailRight ? tip.x - x : x - tip.x; // 0 on the upright side
-    const BalloonMeasures& m = layout.measures;
-    if (along < 0 || along >= m.tailLength || across < 0) return false;
-    return across * m.tailLength <= along * m.tailBase;
-}
-
-struct Bgra {
-    std::uint8_t b, g, r, a;
-};
-static_assert(sizeof(Bgra) == sizeof(std::uint32_t));
-
-Bgra opaque(COLORREF c) { return {GetBValue(c), GetGValue(c), GetRValue(c), 255}; }
-
-// A 32-bit DIB pixel as a number: blue in the low byte.
-Bgra unpack(std::uint32_t p) {
-    return {static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 8),
-            static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 24)};
-}
-
-// Alphas here are of 255 x 255: the balloon's own times the shadow's or the body's.
-constexpr std::uint32_t kFullAlpha = 255 * 255;
-
-// The balloon's finished pixels, `w` x `h`, row by row from the top. `painted` holds the
-// body's background and text as GDI drew them (only their colours count: GDI leaves alpha
-// undefined), `beneath` what the screen shows under the window. The body is opaque over its
-// shadow, and the whole is laid over `beneath` at kBalloonOpacity. A pixel the balloon
-// touches at all comes out opaque with the blended colour; any other comes out fully
-// transparent, so the window's shape is the balloon's.
-void compose(const BalloonLayout& layout, const Bgra* painted, const std::uint32_t* beneath,
-             Bgra* out) {
-    const int w = width(layout.window);
-    const int h = height(layout.window);
-    const auto at = [w](int x, int y) { return static_cast<std::size_t>(y) * w + x; };
-
-    std::vector<std::uint8_t> shape(static_cast<std::size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            shape[at(x, y)] = balloonCovers(layout, layout.window.left + x, layout.window.top + y);
-    const auto covered = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < w && y < h && shape[at(x, y)] != 0;
-    };
-
-    // The shadow is the shape moved by its offset and box-blurred: first the count of covered
-    // pixels in each row's stretch of the blur's width, then those counts summed down each
-    // column's stretch give how many of the blurArea pixels around a pixel it covers.
-    const BalloonMeasures& m = layout.measures;
-    const int blurArea = m.blur() * m.blur();
-    std::vector<int> rowCount(static_cast<std::size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            int n = 0;
-            for (int dx = -m.blurReach; dx <= m.blurReach; ++dx)
-                n += covered(x + dx - m.shadowDx, y - m.shadowDy) ? 1 : 0;
-            rowCount[at(x, y)] = n;
-        }
-
-    const Bgra border = opaque(GetSysColor(COLOR_INFOTEXT));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const Bgra under = unpack(beneath[at(x, y)]);
-            Bgra own{};
-            int alpha = 0; // of 255 * 255
-            if (covered(x, y)) {
-                const bool edge = !covered(x - 1, y) || !covered(x + 1, y) ||
-                                  !covered(x, y - 1) || !covered(x, y + 1);
-                own = edge ? border : painted[at(x, y)];
-                alpha = 255 * kBalloonOpacity;
-            } else {
-                int n = 0;
-                for (int dy = -m.blurReach; dy <= m.blurReach; ++dy)
-                    if (y + dy >= 0 && y + dy < h) n += rowCount[at(x, y + dy)];
-                // The shadow is black; its alpha is n / blurArea of its darkness.
-                alpha = (255 * kBalloonShadowPercent * n * kBalloonOpacity + 50 * blurArea) /
-                        (100 * blurArea);
-            }
-            out[at(x, y)] = alpha == 0 ? Bgra{0, 0, 0, 0}
-                                       : Bgra{blendChannel(own.b, under.b, alpha, kFullAlpha),
-                                              blendChannel(own.g, under.g, alpha, kFullAlpha),
-                                              blendChannel(own.r, under.r, alpha, kFullAlpha), 255};
-        }
+// A COLORREF (red in the low byte) as a 32-bit DIB's pixel (blue in the low byte).
+std::uint32_t dibPixel(COLORREF c) {
+    return std::uint32_t{GetBValue(c)} | std::uint32_t{GetGValue(c)} << 8 |
+           std::uint32_t{GetRValue(c)} << 16 | 0xFF000000u;
 }
 
 // The extent DrawTextW gives the text in the font, lines and tabs included.
-SIZE measureText(HDC dc, std::wstring_view text) {
+SIZE measureText(HDC dc, HFONT font, std::wstring_view text) {
     if (text.empty()) return {0, 0};
+    const Selection selected(dc, font);
     RECT r{};
     DrawTextW(dc, text.data(), static_cast<int>(text.size()), &r, kTextFormat | DT_CALCRECT);
     return {width(r), height(r)};
 }
 
+// A top-down 32-bit DIB section the size of the balloon's window, and its pixels.
+struct Canvas {
+    UniqueBitmap bitmap;
+    std::span<std::uint32_t> pixels;
+};
+
+Canvas makeCanvas(HDC dc, const ScreenRect& window) {
+    BITMAPINFO info = topDownInfo32(window.width(), window.height());
+    void* bits = nullptr;
+    UniqueBitmap bitmap(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap || !bits) return {};
+    const auto count = static_cast<std::size_t>(window.width()) * window.height();
+    return {std::move(bitmap), {static_cast<std::uint32_t*>(bits), count}};
+}
+
+// The body's background everywhere, the text on it without a background of its own. Only
+// the colours count: GDI leaves alpha undefined, and the composition draws the shape.
+void paintBody(HDC dc, HFONT font, const BalloonLayout& layout, SIZE extent,
+               std::wstring_view text) {
+    RECT all{0, 0, layout.window.width(), layout.window.height()};
+    FillRect(dc, &all, GetSysColorBrush(COLOR_INFOBK));
+    const Selection selected(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
+    const int left = layout.body.left - layout.window.left + layout.measures.margin;
+    const int top = layout.body.top - layout.window.top + layout.measures.margin;
+    RECT textRect{left, top, left + extent.cx, top + extent.cy};
+    if (!text.empty())
+        DrawTextW(dc, text.data(), static_cast<int>(text.size()), &textRect,
+                  kTextFormat | DT_NOCLIP);
+    GdiFlush();
+}
+
 } // namespace
-
-BalloonMeasures balloonMeasuresAt(int dpi) {
-    BalloonMeasures m;
-    for (int* measure : {&m.margin, &m.corner, &m.tailBase, &m.tailLength, &m.tailInset, &m.shadowDx,
-                         &m.shadowDy, &m.blurReach})
-        *measure = scaleForDpi(*measure, dpi);
-    return m;
-}
-
-BalloonLayout layoutBalloon(SIZE textExtent, POINT tip, SIZE screen, int dpi) {
-    BalloonLayout layout;
-    layout.measures = balloonMeasuresAt(dpi);
-    const BalloonMeasures& m = layout.measures;
-    const int bodyW = std::max<int>(textExtent.cx + 2 * m.margin, m.minWidth());
-    const int bodyH = textExtent.cy + 2 * m.margin;
-
-    // The tip is tailInset columns in from the body's first or last column, and tailLength
-    // rows beyond its last or first row.
-    layout.tailRight = tip.x - m.tailInset + bodyW > screen.cx;
-    layout.body.left = layout.tailRight ? tip.x + m.tailInset + 1 - bodyW : tip.x - m.tailInset;
-    const int topAbove = tip.y - m.tailLength + 1 - bodyH;
-    layout.below = topAbove < 0;
-    layout.body.top = layout.below ? tip.y + m.tailLength : topAbove;
-    layout.body.right = layout.body.left + bodyW;
-    layout.body.bottom = layout.body.top + bodyH;
-
-    const LONG edgeRow = layout.below ? layout.body.top : layout.body.bottom - 1;
-    const LONG baseEnd = layout.tailRight ? tip.x - m.tailBase : tip.x + m.tailBase;
-    layout.tail[0] = tip;
-    layout.tail[1] = {tip.x, edgeRow};
-    layout.tail[2] = {baseEnd, edgeRow};
-
-    // Body and tail, then the room their shadow takes beyond them.
-    RECT shape = layout.body;
-    shape.left = std::min({shape.left, tip.x, baseEnd});
-    shape.right = std::max({shape.right, tip.x + 1, baseEnd + 1});
-    shape.top = std::min(shape.top, tip.y);
-    shape.bottom = std::max(shape.bottom, tip.y + 1);
-    layout.window = {shape.left + std::min(0, m.shadowDx - m.blurReach),
-                     shape.top + std::min(0, m.shadowDy - m.blurReach),
-                     shape.right + std::max(0, m.shadowDx + m.blurReach),
-                     shape.bottom + std::max(0, m.shadowDy + m.blurReach)};
-    return layout;
-}
-
-bool balloonCovers(const BalloonLayout& layout, int x, int y) {
-    return insideRoundedBody(x - layout.body.left, y - layout.body.top, width(layout.body),
-                             height(layout.body), layout.measures.corner) ||
-           insideTail(layout, x, y);
-}
 
 BalloonNotice::BalloonNotice(HWND owner) : owner_(owner) { ensureWindow(); }
 
@@ -204,103 +98,91 @@ bool BalloonNotice::ensureWindow() {
     return hwnd() != nullptr;
 }
 
+bool BalloonNotice::ensureFont(int dpi) {
+    if (font_ && fontDpi_ == dpi) return true;
+    font_.reset(CreateFontW(-MulDiv(kPointSize, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                            GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                            DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, kFaceName));
+    fontDpi_ = dpi;
+    return static_cast<bool>(font_);
+}
+
 void BalloonNotice::show(int tipX, int tipY, std::wstring_view text, int dpi) {
     // A notice that could not be shown must not leave the one before it standing.
     if (!present(tipX, tipY, text, dpi > 0 ? dpi : dpiOfWindow(owner_))) hide();
 }
 
 bool BalloonNotice::present(int tipX, int tipY, std::wstring_view text, int dpi) {
-    if (!ensureWindow()) return false;
-    if (!font_ || fontDpi_ != dpi) {
-        font_.reset(CreateFontW(-MulDiv(kPointSize, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                DEFAULT_PITCH | FF_DONTCARE, kFaceName));
-        fontDpi_ = dpi;
-        if (!font_) return false;
-    }
+    if (!ensureWindow() || !ensureFont(dpi)) return false;
     // What lies beneath is read from the screen: not while it may still show a notice gone.
     waitUntilGoneFromScreen();
     const WindowDc screen = WindowDc::screen();
     if (!screen) return false;
-    UniqueMemoryDc memory(CreateCompatibleDC(screen.get()));
+    const UniqueMemoryDc memory(CreateCompatibleDC(screen.get()));
     if (!memory) return false;
 
-    SIZE extent{};
-    {
-        const Selection font(memory.get(), font_.get());
-        extent = measureText(memory.get(), text);
-    }
-    const BalloonLayout layout = layoutBalloon(
-        extent, {tipX, tipY}, {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, dpi);
-    const int w = width(layout.window);
-    const int h = height(layout.window);
-    const std::size_t count = static_cast<std::size_t>(w) * h;
-
-    BITMAPINFO info = topDownInfo32(w, h);
-    void* bits = nullptr;
-    UniqueBitmap bitmap(CreateDIBSection(memory.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!bitmap || !bits) return false;
-    const Selection selected(memory.get(), bitmap.get());
+    const SIZE extent = measureText(memory.get(), font_.get(), text);
+    const BalloonLayout layout =
+        layoutBalloon({extent.cx, extent.cy}, {tipX, tipY},
+                      {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, dpi);
+    const RECT place = toRect(layout.window);
+    const Canvas canvas = makeCanvas(memory.get(), layout.window);
+    if (!canvas.bitmap) return false;
+    const Selection selected(memory.get(), canvas.bitmap.get());
     if (!selected.ok()) return false;
-    auto* pixels = static_cast<Bgra*>(bits);
+    std::vector<std::uint32_t> beneath = readBeneath(place);
+    if (beneath.size() != canvas.pixels.size()) return false;
 
-    // What the screen shows where the balloon goes. Where the notice shown now covers it,
-    // the screen shows the notice itself, so there what lay beneath that notice counts.
-    std::vector<std::uint32_t> beneath = readScreenArea(layout.window);
-    if (beneath.size() != count) return false;
-    if (isShown()) {
-        const int oldW = width(shownPlace_);
-        const int oldH = height(shownPlace_);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const int ox = layout.window.left + x - shownPlace_.left;
-                const int oy = layout.window.top + y - shownPlace_.top;
-                if (ox < 0 || oy < 0 || ox >= oldW || oy >= oldH) continue;
-                const std::size_t old = static_cast<std::size_t>(oy) * oldW + ox;
-                if (shownOpaque_[old])
-                    beneath[static_cast<std::size_t>(y) * w + x] = shownBeneath_[old];
-            }
-    }
-
-    // The body's background everywhere, the text on it without a background of its own.
-    {
-        RECT all{0, 0, w, h};
-        FillRect(memory.get(), &all, GetSysColorBrush(COLOR_INFOBK));
-        const Selection font(memory.get(), font_.get());
-        SetBkMode(memory.get(), TRANSPARENT);
-        SetTextColor(memory.get(), GetSysColor(COLOR_INFOTEXT));
-        RECT textRect{layout.body.left - layout.window.left + layout.measures.margin,
-                      layout.body.top - layout.window.top + layout.measures.margin, 0, 0};
-        textRect.right = textRect.left + extent.cx;
-        textRect.bottom = textRect.top + extent.cy;
-        if (!text.empty())
-            DrawTextW(memory.get(), text.data(), static_cast<int>(text.size()), &textRect,
-                      kTextFormat | DT_NOCLIP);
-        GdiFlush();
-    }
-    const std::vector<Bgra> painted(pixels, pixels + count);
-    compose(layout, painted.data(), beneath.data(), pixels);
-
-    POINT source{0, 0};
-    POINT place{layout.window.left, layout.window.top};
-    SIZE size{w, h};
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    if (!UpdateLayeredWindow(hwnd(), screen.get(), &place, &size, memory.get(), &source, 0, &blend,
-                             ULW_ALPHA))
-        return false;
-    shownPlace_ = layout.window;
-    shownOpaque_.assign(count, false);
-    for (std::size_t i = 0; i < count; ++i) shownOpaque_[i] = pixels[i].a != 0;
-    shownBeneath_ = std::move(beneath);
-    shownPixels_.assign(reinterpret_cast<const std::uint32_t*>(pixels),
-                        reinterpret_cast<const std::uint32_t*>(pixels) + count);
-    mayLinger_ = false;
+    paintBody(memory.get(), font_.get(), layout, extent, text);
+    composeBalloon(balloonShape(layout), layout.measures, {dibPixel(GetSysColor(COLOR_INFOTEXT))},
+                   canvas.pixels, beneath, canvas.pixels);
+    if (!putOnScreen(screen.get(), memory.get(), place)) return false;
+    remember(place, canvas.pixels, std::move(beneath));
     // The window's name is the notice's text: what a screen reader says, and what another
     // program reads.
     SetWindowTextW(hwnd(), std::wstring(text).c_str());
     SetWindowPos(hwnd(), HWND_TOPMOST, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     return true;
+}
+
+std::vector<std::uint32_t> BalloonNotice::readBeneath(const RECT& place) const {
+    std::vector<std::uint32_t> beneath = readScreenArea(place);
+    const int w = width(place);
+    const int h = height(place);
+    if (beneath.size() != static_cast<std::size_t>(w) * h || !isShown()) return beneath;
+    // Where the notice shown now covers the place, the screen shows the notice itself.
+    const int oldW = width(shownPlace_);
+    const int oldH = height(shownPlace_);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int ox = place.left + x - shownPlace_.left;
+            const int oy = place.top + y - shownPlace_.top;
+            if (ox < 0 || oy < 0 || ox >= oldW || oy >= oldH) continue;
+            const std::size_t old = static_cast<std::size_t>(oy) * oldW + ox;
+            if (shownOpaque_[old])
+                beneath[static_cast<std::size_t>(y) * w + x] = shownBeneath_[old];
+        }
+    return beneath;
+}
+
+bool BalloonNotice::putOnScreen(HDC screen, HDC memory, const RECT& place) {
+    POINT source{0, 0};
+    POINT at{place.left, place.top};
+    SIZE size{width(place), height(place)};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    return UpdateLayeredWindow(hwnd(), screen, &at, &size, memory, &source, 0, &blend,
+                               ULW_ALPHA) != FALSE;
+}
+
+void BalloonNotice::remember(const RECT& place, std::span<const std::uint32_t> pixels,
+                             std::vector<std::uint32_t> beneath) {
+    shownPlace_ = place;
+    shownOpaque_.assign(pixels.size(), false);
+    for (std::size_t i = 0; i < pixels.size(); ++i) shownOpaque_[i] = (pixels[i] >> 24) != 0;
+    shownBeneath_ = std::move(beneath);
+    shownPixels_.assign(pixels.begin(), pixels.end());
+    mayLinger_ = false;
 }
 
 void BalloonNotice::hide() {

@@ -54,19 +54,11 @@ inline FormDefinition contractForm(HandlerCalls& calls) {
     w.window.caption = "contract";
     w.window.place = {0, 0, 320, 200};
     // One control of each kind the suite uses, the topmost first.
-    const auto control = [](ControlId id, ControlKind kind, std::string_view name, Bounds place) {
-        ControlSpec c;
-        c.id = id;
-        c.kind = kind;
-        c.name = name;
-        c.place = place;
-        return c;
-    };
-    ControlSpec button = control(kButton, ControlKind::Button, "button", {20, 20, 80, 30});
+    ControlSpec button = controlAt(kButton, ControlKind::Button, "button", {20, 20, 80, 30});
     button.tabStop = true;
     button.text = "OK";
-    w.controls = {control(kPanel, ControlKind::DrawPanel, "panel", {0, 0, 0, 0}), button,
-                  control(kBalloon, ControlKind::Balloon, "balloon", {0, 0, 0, 0})};
+    w.controls = {controlAt(kPanel, ControlKind::DrawPanel, "panel", {0, 0, 0, 0}), button,
+                  controlAt(kBalloon, ControlKind::Balloon, "balloon", {0, 0, 0, 0})};
     w.bindings = {
         {kButton, EventCode::Click, [&calls](FormRuntime&, const MouseArgs&) { calls.names.push_back("first"); }},
         {kPanel, EventCode::LeftPress,

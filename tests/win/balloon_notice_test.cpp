@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/portable/balloon_composition.h"
+#include "runtime/portable/balloon_layout.h"
 #include "runtime/win32/balloon_notice.h"
 #include "runtime/win32/dib.h"
 #include "runtime/win32/scoped_win.h"
@@ -24,33 +26,35 @@
 
 namespace {
 
-using moyuan::win32::BalloonLayout;
+using moyuan::BalloonLayout;
+using moyuan::balloonCovers;
+using moyuan::kBalloonMinWidth;
+using moyuan::kBalloonOpacity;
+using moyuan::kBalloonShadowPercent;
+using moyuan::layoutBalloon;
+using moyuan::PixelSize;
+using moyuan::ScreenPoint;
+using moyuan::ScreenRect;
 using moyuan::win32::BalloonNotice;
-using moyuan::win32::balloonCovers;
-using moyuan::win32::layoutBalloon;
-using moyuan::win32::kBalloonMinWidth;
-using moyuan::win32::kBalloonOpacity;
-using moyuan::win32::kBalloonShadowPercent;
 using moyuan::testing_support::OwnedWindow;
 using moyuan::testing_support::pumpMessages;
 using moyuan::testing_support::registerTestClass;
-using moyuan::testing_support::sameRect;
 using moyuan::testing_support::windowRect;
 
-std::string describe(const RECT& r) {
+std::string describe(const ScreenRect& r) {
     char text[64];
-    std::snprintf(text, sizeof text, "{%ld, %ld, %ld, %ld}", r.left, r.top, r.right, r.bottom);
+    std::snprintf(text, sizeof text, "{%d, %d, %d, %d}", r.left, r.top, r.right, r.bottom);
     return text;
 }
 
 // --- Layout ---------------------------------------------------------------------------------
 
-constexpr SIZE kScreen{1024, 768};
-constexpr SIZE kExtent{84, 12}; // a body of 108 x 36
+constexpr PixelSize kScreen{1024, 768};
+constexpr PixelSize kExtent{84, 12}; // a body of 108 x 36
 
 struct Placement {
     const char* name;
-    POINT tip;
+    ScreenPoint tip;
     bool below;
     bool tailRight;
 };
@@ -76,8 +80,8 @@ TEST(BalloonLayout, PutsTheTipAtThePointAndFlipsAtTheScreensRightAndTopEdges) {
         EXPECT_EQ(l.below, c.below);
         EXPECT_EQ(l.tailRight, c.tailRight);
         // The body holds the text with 12 pixels all round.
-        EXPECT_EQ(l.body.right - l.body.left, kExtent.cx + 24);
-        EXPECT_EQ(l.body.bottom - l.body.top, kExtent.cy + 24);
+        EXPECT_EQ(l.body.right - l.body.left, kExtent.width + 24);
+        EXPECT_EQ(l.body.bottom - l.body.top, kExtent.height + 24);
         // The tip is 16 columns in from the body's end and 16 rows beyond its edge row.
         EXPECT_EQ(l.tail[0].x, c.tip.x);
         EXPECT_EQ(l.tail[0].y, c.tip.y);
@@ -94,17 +98,17 @@ TEST(BalloonLayout, PutsTheTipAtThePointAndFlipsAtTheScreensRightAndTopEdges) {
         EXPECT_EQ(l.tail[2].y, edgeRow);
         // Moved away from an edge, the body stays on the screen on that side.
         if (c.tailRight) {
-            EXPECT_LE(l.body.right, kScreen.cx);
+            EXPECT_LE(l.body.right, kScreen.width);
         }
         if (c.below) {
             EXPECT_GE(l.body.top, 0);
         }
         // The window: body and tail, 8 more to the right and 6 more down for the shadow,
         // which lies 5 right and 3 down and spreads 3 each way.
-        const RECT shape{l.body.left, std::min(l.body.top, c.tip.y), l.body.right,
-                         std::max(l.body.bottom, c.tip.y + 1)};
-        const RECT expected{shape.left, shape.top, shape.right + 8, shape.bottom + 6};
-        EXPECT_TRUE(sameRect(l.window, expected))
+        const ScreenRect shape{l.body.left, std::min(l.body.top, c.tip.y), l.body.right,
+                               std::max(l.body.bottom, c.tip.y + 1)};
+        const ScreenRect expected{shape.left, shape.top, shape.right + 8, shape.bottom + 6};
+        EXPECT_TRUE(l.window == expected)
             << describe(l.window) << " expected " << describe(expected);
     }
 }
@@ -112,15 +116,15 @@ TEST(BalloonLayout, PutsTheTipAtThePointAndFlipsAtTheScreensRightAndTopEdges) {
 TEST(BalloonLayout, GivesTheMiddleOfTheScreenItsExactPlaces) {
     // Worked out by hand from the measures: above the point, tail on the left.
     const BalloonLayout l = layoutBalloon({60, 24}, {300, 200}, kScreen);
-    EXPECT_TRUE(sameRect(l.body, RECT{284, 137, 368, 185})) << describe(l.body);
-    EXPECT_TRUE(sameRect(l.window, RECT{284, 137, 376, 207})) << describe(l.window);
+    EXPECT_TRUE((l.body == ScreenRect{284, 137, 368, 185})) << describe(l.body);
+    EXPECT_TRUE((l.window == ScreenRect{284, 137, 376, 207})) << describe(l.window);
 }
 
 TEST(BalloonLayout, KeepsRoomForTheTailUnderTheShortestText) {
-    for (const SIZE extent : {SIZE{0, 0}, SIZE{8, 12}, SIZE{20, 12}}) {
+    for (const PixelSize extent : {PixelSize{0, 0}, PixelSize{8, 12}, PixelSize{20, 12}}) {
         const BalloonLayout l = layoutBalloon(extent, {500, 400}, kScreen);
-        EXPECT_EQ(l.body.right - l.body.left, kBalloonMinWidth) << extent.cx;
-        EXPECT_EQ(l.body.bottom - l.body.top, extent.cy + 24) << extent.cx;
+        EXPECT_EQ(l.body.right - l.body.left, kBalloonMinWidth) << extent.width;
+        EXPECT_EQ(l.body.bottom - l.body.top, extent.height + 24) << extent.width;
     }
     const BalloonLayout wider = layoutBalloon({21, 12}, {500, 400}, kScreen);
     EXPECT_EQ(wider.body.right - wider.body.left, 45);
@@ -128,7 +132,7 @@ TEST(BalloonLayout, KeepsRoomForTheTailUnderTheShortestText) {
 
 // A pixel given from the tip: `across` columns toward the body's middle, `along` rows
 // toward the body. The same offsets must give the same answer in every placement.
-POINT fromTip(const BalloonLayout& l, int across, int along) {
+ScreenPoint fromTip(const BalloonLayout& l, int across, int along) {
     return {l.tail[0].x + (l.tailRight ? -across : across),
             l.tail[0].y + (l.below ? along : -along)};
 }
@@ -161,13 +165,14 @@ TEST(BalloonLayout, TailAndBodyCoverTheSamePixelsInEveryPlacement) {
         SCOPED_TRACE(c.name);
         const BalloonLayout l = layoutBalloon(kExtent, c.tip, kScreen);
         for (const Pixel& p : pixels) {
-            const POINT at = fromTip(l, p.across, p.along);
+            const ScreenPoint at = fromTip(l, p.across, p.along);
             EXPECT_EQ(balloonCovers(l, at.x, at.y), p.covered) << p.what;
         }
         // Every corner of the body is rounded off, the sides between them are not.
-        const RECT& b = l.body;
-        for (const POINT corner : {POINT{b.left, b.top}, POINT{b.right - 1, b.top},
-                                   POINT{b.left, b.bottom - 1}, POINT{b.right - 1, b.bottom - 1}})
+        const ScreenRect& b = l.body;
+        for (const ScreenPoint corner :
+             {ScreenPoint{b.left, b.top}, ScreenPoint{b.right - 1, b.top},
+              ScreenPoint{b.left, b.bottom - 1}, ScreenPoint{b.right - 1, b.bottom - 1}})
             EXPECT_FALSE(balloonCovers(l, corner.x, corner.y)) << corner.x << "," << corner.y;
         const LONG midX = (b.left + b.right) / 2, midY = (b.top + b.bottom) / 2;
         EXPECT_TRUE(balloonCovers(l, midX, b.top));

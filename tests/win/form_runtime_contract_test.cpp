@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 
+#include "runtime/win32/base_window.h"
 #include "runtime/win32/text_input_box.h"
 #include "runtime/win32/wide_text.h"
 #include "runtime/win32/win32_form_runtime.h"
@@ -19,47 +20,36 @@
 namespace moyuan::contract {
 namespace {
 
-using testing_support::OwnedWindow;
-
 // Answers the text box while its modal loop runs: a timer of a window of its own looks for the
 // open box and does the next answer to it, one per tick; with every answer given and the box
 // still open, it closes the box and the test fails.
-class BoxAnswerer {
+class BoxAnswerer : public win32::BaseWindow<BoxAnswerer> {
 public:
     BoxAnswerer() {
-        testing_support::registerTestClass(kClass, &BoxAnswerer::proc);
-        window_.reset(CreateWindowExW(0, kClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                      GetModuleHandleW(nullptr), this));
+        registerClass(kClass, nullptr);
+        create(kClass, L"", 0, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr);
     }
-    BoxAnswerer(const BoxAnswerer&) = delete;
-    BoxAnswerer& operator=(const BoxAnswerer&) = delete;
 
     void answer(const std::vector<BoxAnswer>& answers) {
         answers_.assign(answers.begin(), answers.end());
         idleTicks_ = 0;
-        SetTimer(window_.get(), 1, 30, nullptr);
+        SetTimer(hwnd(), 1, 30, nullptr);
+    }
+
+    LRESULT handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+        if (msg != WM_TIMER) return defaultProc(msg, wp, lp);
+        tick();
+        return 0;
     }
 
 private:
     static constexpr wchar_t kClass[] = L"MoyuanContractBoxAnswerer";
     static constexpr int kTicksBeforeGivingUp = 100;
 
-    static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-        if (msg == WM_NCCREATE)
-            SetWindowLongPtrW(hwnd, GWLP_USERDATA,
-                              reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
-        auto* self = reinterpret_cast<BoxAnswerer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        if (self && msg == WM_TIMER) {
-            self->tick();
-            return 0;
-        }
-        return DefWindowProcW(hwnd, msg, wp, lp);
-    }
-
     void tick() {
         const HWND box = FindWindowW(win32::kInputBoxClassName, nullptr);
         if (!box || !IsWindowVisible(box)) {
-            if (answers_.empty()) KillTimer(window_.get(), 1);
+            if (answers_.empty()) KillTimer(hwnd(), 1);
             return;
         }
         if (answers_.empty()) {
@@ -78,7 +68,6 @@ private:
         }
     }
 
-    OwnedWindow window_;
     std::deque<BoxAnswer> answers_;
     int idleTicks_ = 0;
 };
