@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <optional>
+#include <string>
 
 #include "runtime/portable/balloon_layout.h"
 
@@ -261,6 +264,150 @@ TEST(BalloonLayout, ItsShapeIsTheWindowsCoveredPixels) {
     EXPECT_FALSE(shape.covers(-1, 0));
     EXPECT_FALSE(shape.covers(0, shape.height));
     EXPECT_FALSE(shape.covers(shape.width, shape.height - 1));
+}
+
+// --- Placements of one balloon near the screen's edges ---------------------------------------
+
+std::string describe(const ScreenRect& r) {
+    char text[64];
+    std::snprintf(text, sizeof text, "{%d, %d, %d, %d}", r.left, r.top, r.right, r.bottom);
+    return text;
+}
+
+constexpr PixelSize kExtent{84, 12}; // a body of 108 x 36
+
+struct Placement {
+    const char* name;
+    ScreenPoint tip;
+    bool below;
+    bool tailRight;
+};
+
+// With kExtent on kScreen the body fits on the right while its right edge is at most 1024,
+// that is for tip.x <= 1024 - 108 + 16 = 932, and fits above while its top is at least 0,
+// that is for tip.y >= 36 + 15 = 51.
+constexpr Placement kPlacements[] = {
+    {"middle of the screen", {500, 400}, false, false},
+    {"body's right edge on the screen's", {932, 400}, false, false},
+    {"one pixel further right", {933, 400}, false, true},
+    {"near the right edge", {1000, 400}, false, true},
+    {"body's top on the screen's", {500, 51}, false, false},
+    {"one pixel higher", {500, 50}, true, false},
+    {"near the top", {500, 3}, true, false},
+    {"top-right corner", {1007, 2}, true, true},
+};
+
+TEST(BalloonLayout, PutsTheTipAtThePointAndFlipsAtTheScreensRightAndTopEdges) {
+    for (const Placement& c : kPlacements) {
+        SCOPED_TRACE(c.name);
+        const BalloonLayout l = layoutBalloon(kExtent, c.tip, kScreen);
+        EXPECT_EQ(l.below, c.below);
+        EXPECT_EQ(l.tailRight, c.tailRight);
+        // The body holds the text with 12 pixels all round.
+        EXPECT_EQ(l.body.right - l.body.left, kExtent.width + 24);
+        EXPECT_EQ(l.body.bottom - l.body.top, kExtent.height + 24);
+        // The tip is 16 columns in from the body's end and 16 rows beyond its edge row.
+        EXPECT_EQ(l.tail[0].x, c.tip.x);
+        EXPECT_EQ(l.tail[0].y, c.tip.y);
+        if (c.tailRight)
+            EXPECT_EQ(l.body.right - 1 - 16, c.tip.x);
+        else
+            EXPECT_EQ(l.body.left + 16, c.tip.x);
+        const int edgeRow = c.below ? l.body.top : l.body.bottom - 1;
+        EXPECT_EQ(c.below ? edgeRow - 16 : edgeRow + 16, c.tip.y);
+        // The base: straight from the tip to the edge row, then 12 toward the body's middle.
+        EXPECT_EQ(l.tail[1].x, c.tip.x);
+        EXPECT_EQ(l.tail[1].y, edgeRow);
+        EXPECT_EQ(l.tail[2].x, c.tailRight ? c.tip.x - 12 : c.tip.x + 12);
+        EXPECT_EQ(l.tail[2].y, edgeRow);
+        // Moved away from an edge, the body stays on the screen on that side.
+        if (c.tailRight) {
+            EXPECT_LE(l.body.right, kScreen.width);
+        }
+        if (c.below) {
+            EXPECT_GE(l.body.top, 0);
+        }
+        // The window: body and tail, 8 more to the right and 6 more down for the shadow,
+        // which lies 5 right and 3 down and spreads 3 each way.
+        const ScreenRect shape{l.body.left, std::min(l.body.top, c.tip.y), l.body.right,
+                               std::max(l.body.bottom, c.tip.y + 1)};
+        const ScreenRect expected{shape.left, shape.top, shape.right + 8, shape.bottom + 6};
+        EXPECT_TRUE(l.window == expected)
+            << describe(l.window) << " expected " << describe(expected);
+    }
+}
+
+TEST(BalloonLayout, GivesTheMiddleOfTheScreenItsExactPlaces) {
+    // Worked out by hand from the measures: above the point, tail on the left.
+    const BalloonLayout l = layoutBalloon({60, 24}, {300, 200}, kScreen);
+    EXPECT_TRUE((l.body == ScreenRect{284, 137, 368, 185})) << describe(l.body);
+    EXPECT_TRUE((l.window == ScreenRect{284, 137, 376, 207})) << describe(l.window);
+}
+
+TEST(BalloonLayout, KeepsRoomForTheTailUnderTheShortestText) {
+    for (const PixelSize extent : {PixelSize{0, 0}, PixelSize{8, 12}, PixelSize{20, 12}}) {
+        const BalloonLayout l = layoutBalloon(extent, {500, 400}, kScreen);
+        EXPECT_EQ(l.body.right - l.body.left, kBalloonMinWidth) << extent.width;
+        EXPECT_EQ(l.body.bottom - l.body.top, extent.height + 24) << extent.width;
+    }
+    const BalloonLayout wider = layoutBalloon({21, 12}, {500, 400}, kScreen);
+    EXPECT_EQ(wider.body.right - wider.body.left, 45);
+}
+
+// A pixel given from the tip: `across` columns toward the body's middle, `along` rows
+// toward the body. The same offsets must give the same answer in every placement.
+ScreenPoint fromTip(const BalloonLayout& l, int across, int along) {
+    return {l.tail[0].x + (l.tailRight ? -across : across),
+            l.tail[0].y + (l.below ? along : -along)};
+}
+
+TEST(BalloonLayout, TailAndBodyCoverTheSamePixelsInEveryPlacement) {
+    struct Pixel {
+        const char* what;
+        int across, along;
+        bool covered;
+    };
+    const Pixel pixels[] = {
+        {"tip", 0, 0, true},
+        {"beyond the tip", 0, -1, false},
+        {"outside the upright side at the tip", -1, 0, false},
+        {"beside the tip", 1, 0, false},
+        {"upright side next to the body", 0, 15, true},
+        {"outside the upright side next to the body", -1, 15, false},
+        {"last tail pixel next to the body (12 wide)", 11, 15, true},
+        {"past the tail next to the body", 12, 15, false},
+        {"half way: 7 wide", 6, 8, true},
+        {"half way: past the tail", 7, 8, false},
+        {"body's edge row over the tail", 0, 16, true},
+        {"body's edge row far from the tail", 60, 16, true},
+        {"body's end column, edge row: rounded off", -16, 16, false},
+        {"body's end column, 8 rows in: straight", -16, 24, true},
+        {"8 columns in, edge row: straight", -8, 16, true},
+        {"before the body's end", -17, 24, false},
+    };
+    for (const Placement& c : kPlacements) {
+        SCOPED_TRACE(c.name);
+        const BalloonLayout l = layoutBalloon(kExtent, c.tip, kScreen);
+        for (const Pixel& p : pixels) {
+            const ScreenPoint at = fromTip(l, p.across, p.along);
+            EXPECT_EQ(balloonCovers(l, at.x, at.y), p.covered) << p.what;
+        }
+        // Every corner of the body is rounded off, the sides between them are not.
+        const ScreenRect& b = l.body;
+        for (const ScreenPoint corner :
+             {ScreenPoint{b.left, b.top}, ScreenPoint{b.right - 1, b.top},
+              ScreenPoint{b.left, b.bottom - 1}, ScreenPoint{b.right - 1, b.bottom - 1}})
+            EXPECT_FALSE(balloonCovers(l, corner.x, corner.y)) << corner.x << "," << corner.y;
+        const int midX = (b.left + b.right) / 2, midY = (b.top + b.bottom) / 2;
+        EXPECT_TRUE(balloonCovers(l, midX, b.top));
+        EXPECT_TRUE(balloonCovers(l, midX, b.bottom - 1));
+        EXPECT_TRUE(balloonCovers(l, b.left, midY));
+        EXPECT_TRUE(balloonCovers(l, b.right - 1, midY));
+        EXPECT_FALSE(balloonCovers(l, midX, b.top - 1));
+        EXPECT_FALSE(balloonCovers(l, midX, b.bottom));
+        EXPECT_FALSE(balloonCovers(l, b.left - 1, midY));
+        EXPECT_FALSE(balloonCovers(l, b.right, midY));
+    }
 }
 
 } // namespace
