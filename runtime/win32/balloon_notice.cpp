@@ -11,17 +11,18 @@
 // everywhere alike. What lies beneath is read once per show; the notice goes away at the
 // user's next click or key press, long before a change beneath could be noticed.
 #include "runtime/win32/balloon_notice.h"
-#include "runtime/portable/balloon_composition.h"
-#include "runtime/portable/balloon_layout.h"
-#include "runtime/win32/dib.h"
-#include "runtime/win32/dpi.h"
-#include "runtime/win32/screen_area.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "runtime/portable/balloon_composition.h"
+#include "runtime/portable/balloon_layout.h"
+#include "runtime/win32/dib.h"
+#include "runtime/win32/dpi.h"
+#include "runtime/win32/screen_area.h"
 
 namespace moyuan::win32 {
 
