@@ -27,6 +27,8 @@ void Balloon::programDeactivated() {
     if (notice_) notice_->ownerDeactivated();
 }
 
-unsigned Balloon::waitUntilNoticeGone() { return notice_ ? notice_->waitUntilGoneFromScreen() : 0; }
+void Balloon::waitUntilNoticeGone() {
+    if (notice_) notice_->waitUntilGoneFromScreen();
+}
 
 } // namespace moyuan::win32

@@ -24,9 +24,8 @@ public:
     void observe(const MSG& msg);
     // The program lost activation.
     void programDeactivated();
-    // Returns once the screen shows no trace of a notice that has hidden; the milliseconds
-    // waited.
-    unsigned waitUntilNoticeGone();
+    // Returns once the screen shows no trace of a notice that has hidden.
+    void waitUntilNoticeGone();
 
     LRESULT handleMessage(UINT msg, WPARAM wp, LPARAM lp) { return defaultProc(msg, wp, lp); }
 

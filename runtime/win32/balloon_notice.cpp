@@ -36,6 +36,9 @@ constexpr UINT kTextFormat = DT_NOPREFIX | DT_EXPANDTABS;
 int width(const RECT& r) { return r.right - r.left; }
 int height(const RECT& r) { return r.bottom - r.top; }
 
+// Whether a pixel the notice sent is part of it: every other one goes out fully transparent.
+bool sentOpaque(std::uint32_t pixel) { return (pixel >> 24) != 0; }
+
 RECT toRect(const ScreenRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 // A COLORREF (red in the low byte) as a 32-bit DIB's pixel (blue in the low byte).
@@ -161,7 +164,7 @@ std::vector<std::uint32_t> BalloonNotice::readBeneath(const RECT& place) const {
             const int oy = place.top + y - shownPlace_.top;
             if (ox < 0 || oy < 0 || ox >= oldW || oy >= oldH) continue;
             const std::size_t old = static_cast<std::size_t>(oy) * oldW + ox;
-            if (shownOpaque_[old])
+            if (sentOpaque(shownPixels_[old]))
                 beneath[static_cast<std::size_t>(y) * w + x] = shownBeneath_[old];
         }
     return beneath;
@@ -179,8 +182,6 @@ bool BalloonNotice::putOnScreen(HDC screen, HDC memory, const RECT& place) {
 void BalloonNotice::remember(const RECT& place, std::span<const std::uint32_t> pixels,
                              std::vector<std::uint32_t> beneath) {
     shownPlace_ = place;
-    shownOpaque_.assign(pixels.size(), false);
-    for (std::size_t i = 0; i < pixels.size(); ++i) shownOpaque_[i] = (pixels[i] >> 24) != 0;
     shownBeneath_ = std::move(beneath);
     shownPixels_.assign(pixels.begin(), pixels.end());
     mayLinger_ = false;
@@ -200,13 +201,13 @@ bool BalloonNotice::traceOnScreen() const {
     for (std::size_t i = 0; i < screen.size(); ++i) {
         // A pixel the notice gave the colour that lay beneath it anyway cannot tell.
         const std::uint32_t own = shownPixels_[i] & kColour;
-        if (shownOpaque_[i] && own != (shownBeneath_[i] & kColour) && screen[i] == own) return true;
+        if (sentOpaque(shownPixels_[i]) && own != (shownBeneath_[i] & kColour) && screen[i] == own) return true;
     }
     return false;
 }
 
-unsigned BalloonNotice::waitUntilGoneFromScreen() {
-    if (!mayLinger_) return 0;
+void BalloonNotice::waitUntilGoneFromScreen() {
+    if (!mayLinger_) return;
     mayLinger_ = false;
     const DWORD start = GetTickCount(); // differences of DWORD ticks survive the wrap
     while (traceOnScreen() && GetTickCount() - start < kRepaintWaitMs) {
@@ -215,7 +216,6 @@ unsigned BalloonNotice::waitUntilGoneFromScreen() {
         // reach the display.
         MsgWaitForMultipleObjectsEx(0, nullptr, kRepaintPollMs, QS_PAINT, 0);
     }
-    return static_cast<unsigned>(GetTickCount() - start);
 }
 
 bool BalloonNotice::isShown() const { return hwnd() && IsWindowVisible(hwnd()); }

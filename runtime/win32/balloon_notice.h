@@ -47,8 +47,8 @@ public:
     // not repainted yet: without a compositor nothing else puts back those pixels. A hide asks
     // them to repaint; this returns once the screen shows no trace of the notice, or after
     // kRepaintWaitMs when some window beneath does not repaint. Every read of the screen
-    // after a hide waits here first. Returns the milliseconds waited.
-    unsigned waitUntilGoneFromScreen();
+    // after a hide waits here first.
+    void waitUntilGoneFromScreen();
 
     LRESULT handleMessage(UINT msg, WPARAM wp, LPARAM lp);
 
@@ -73,7 +73,6 @@ private:
     // the notice gave them.
     RECT shownPlace_{};
     std::vector<std::uint32_t> shownBeneath_;
-    std::vector<bool> shownOpaque_;
     std::vector<std::uint32_t> shownPixels_;
     bool mayLinger_ = false; // hidden since it was shown, and not yet seen gone
 };

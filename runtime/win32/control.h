@@ -24,7 +24,6 @@ public:
 
     ControlId id() const { return spec_.id; }
     ControlKind kind() const { return spec_.kind; }
-    std::string_view name() const { return spec_.name; }
     const ControlSpec& spec() const { return spec_; }
 
     // Cursor code 0 is the control's own default arrow, 2 the cross.
