@@ -11,11 +11,6 @@ namespace {
 constexpr std::uint32_t kBiRgb = 0;
 constexpr std::uint32_t kBiBitfields = 3;
 
-std::int64_t signed32(std::uint32_t v) {
-    return v <= 0x7FFFFFFFu ? static_cast<std::int64_t>(v)
-                            : static_cast<std::int64_t>(v) - (std::int64_t{1} << 32);
-}
-
 } // namespace
 
 bool isBmp(std::span<const std::uint8_t> bytes) {
@@ -35,8 +30,8 @@ std::optional<BmpRows> readBmpRows(std::span<const std::uint8_t> bytes) {
     if (infoSize < kBmpInfoHeaderSize) return std::nullopt;
     if (kBmpFileHeaderSize + infoSize > bytes.size()) return std::nullopt;
 
-    const std::int64_t width = signed32(readLe32(info + 4));
-    const std::int64_t signedHeight = signed32(readLe32(info + 8));
+    const std::int64_t width = readLeSigned32(info + 4);
+    const std::int64_t signedHeight = readLeSigned32(info + 8);
     const std::uint32_t planes = readLe16(info + 12);
     const std::uint32_t bitsPerPixel = readLe16(info + 14);
     const std::uint32_t compression = readLe32(info + 16);
@@ -73,7 +68,7 @@ std::optional<BmpRows> readBmpRows(std::span<const std::uint8_t> bytes) {
     }
 
     // The pixel rows lie behind the headers, and all of them lie inside the file.
-    const std::uint64_t stride = ((bitsPerPixel * static_cast<std::uint64_t>(width) + 31) / 32) * 4;
+    const std::uint64_t stride = bmpStride(static_cast<int>(width), static_cast<int>(bitsPerPixel));
     const std::uint64_t rowsSize = stride * static_cast<std::uint64_t>(height);
     if (pixelOffset < headersEnd || pixelOffset > bytes.size()) return std::nullopt;
     if (rowsSize > bytes.size() - pixelOffset) return std::nullopt;

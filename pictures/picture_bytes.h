@@ -22,10 +22,11 @@ inline constexpr std::size_t kBmpFileHeaderSize = 14;
 inline constexpr std::size_t kBmpInfoHeaderSize = 40;
 inline constexpr std::size_t kBmpPixelOffset = kBmpFileHeaderSize + kBmpInfoHeaderSize;
 
-// Bytes per row of a 24-bit picture W pixels wide: 3 x W rounded up to a multiple of 4. The
-// sizes are 64-bit in every build, so no width or height can make them wrap around.
-constexpr std::uint64_t bmpStride(int width) {
-    return ((24 * static_cast<std::uint64_t>(width) + 31) / 32) * 4;
+// Bytes per row of a BMP W pixels wide (24 bits a pixel unless said): its bits rounded up
+// to a multiple of 4 bytes. The sizes are 64-bit in every build, so no width or height can
+// make them wrap around.
+constexpr std::uint64_t bmpStride(int width, int bitsPerPixel = 24) {
+    return ((static_cast<std::uint64_t>(bitsPerPixel) * static_cast<std::uint64_t>(width) + 31) / 32) * 4;
 }
 
 // The length of the whole picture: 54 + stride x H.

@@ -12,7 +12,7 @@ std::vector<std::uint8_t> integerToBytes(std::int32_t value) {
 std::int32_t bytesToInteger(std::span<const std::uint8_t> bytes) {
     std::uint8_t four[4]{};
     for (std::size_t i = 0; i < 4 && i < bytes.size(); ++i) four[i] = bytes[i];
-    return static_cast<std::int32_t>(readLe32(four));
+    return readLeSigned32(four);
 }
 
 } // namespace moyuan

@@ -26,8 +26,8 @@ OpenedClipboard openClipboard(HWND owner, unsigned& tries) {
 std::span<const std::uint8_t> packedBitmapOf(std::span<const std::uint8_t> picture) {
     if (picture.size() < kBmpPixelOffset || picture[0] != 'B' || picture[1] != 'M') return {};
     const std::uint8_t* info = picture.data() + kBmpFileHeaderSize;
-    const auto width = static_cast<std::int32_t>(readLe32(info + 4));
-    const auto height = static_cast<std::int32_t>(readLe32(info + 8));
+    const std::int32_t width = readLeSigned32(info + 4);
+    const std::int32_t height = readLeSigned32(info + 8);
     if (readLe32(picture.data() + 10) != kBmpPixelOffset || readLe32(info) != kBmpInfoHeaderSize ||
         readLe16(info + 12) != 1 || readLe16(info + 14) != 24 || readLe32(info + 16) != BI_RGB ||
         width <= 0 || height <= 0)

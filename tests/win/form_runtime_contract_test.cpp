@@ -101,10 +101,9 @@ public:
         auto dib = testing_support::clipboardBytes(CF_DIB);
         if (!dib || dib->size() < kBmpInfoHeaderSize) return std::nullopt;
         // The system may round the block up: the DIB is its header and its rows.
-        const auto width = static_cast<std::int32_t>(readLe32(dib->data() + 4));
-        const auto height = static_cast<std::int32_t>(readLe32(dib->data() + 8));
-        const std::uint64_t size = kBmpInfoHeaderSize + bmpStride(width) * static_cast<std::uint64_t>(
-                                                            height < 0 ? -static_cast<std::int64_t>(height) : height);
+        const std::int64_t height = readLeSigned32(dib->data() + 8);
+        const std::uint64_t size = kBmpInfoHeaderSize + bmpStride(readLeSigned32(dib->data() + 4)) *
+                                                            static_cast<std::uint64_t>(height < 0 ? -height : height);
         if (size < dib->size()) dib->resize(static_cast<std::size_t>(size));
         return dib;
     }
