@@ -40,9 +40,13 @@ __attribute__((target("ssse3"))) void rgbaToBgr0Ssse3(const std::uint8_t* in, st
     rgbaToBgr0Plain(in, out, count - i);
 }
 
+// Asked of the processor once.
 bool hasSsse3() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("ssse3");
+    static const bool available = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("ssse3") != 0;
+    }();
+    return available;
 }
 #endif
 
@@ -72,11 +76,7 @@ void packBgrxAsBgrPlain(const std::uint8_t* in, std::uint8_t* out, int count) {
 
 void packBgrxAsBgr(const std::uint8_t* in, std::uint8_t* out, int count) {
 #ifdef MOYUAN_X86_PACKING
-    static const bool ssse3 = hasSsse3();
-    if (ssse3) {
-        packSsse3(in, out, count);
-        return;
-    }
+    if (hasSsse3()) return packSsse3(in, out, count);
 #endif
     packBgrxAsBgrPlain(in, out, count);
 }
@@ -92,11 +92,7 @@ void rgbaToBgr0Plain(const std::uint8_t* in, std::uint8_t* out, std::size_t coun
 
 void rgbaToBgr0(const std::uint8_t* in, std::uint8_t* out, std::size_t count) {
 #ifdef MOYUAN_X86_PACKING
-    static const bool ssse3 = hasSsse3();
-    if (ssse3) {
-        rgbaToBgr0Ssse3(in, out, count);
-        return;
-    }
+    if (hasSsse3()) return rgbaToBgr0Ssse3(in, out, count);
 #endif
     rgbaToBgr0Plain(in, out, count);
 }

@@ -25,6 +25,15 @@ struct Bounds {
     friend bool operator==(const Bounds&, const Bounds&) = default;
 };
 
+// Whether `inner` lies wholly inside `outer`. The sums are 64-bit: places and sizes come from
+// property writes of any 32-bit value.
+inline bool holds(const Bounds& outer, const Bounds& inner) {
+    using Wide = long long;
+    return Wide{inner.left} >= outer.left && Wide{inner.top} >= outer.top &&
+           Wide{inner.left} + inner.width <= Wide{outer.left} + outer.width &&
+           Wide{inner.top} + inner.height <= Wide{outer.top} + outer.height;
+}
+
 // How a drawing panel draws its figures and lays out its background picture.
 struct PanelLook {
     Rgb penColor{0, 0, 0};

@@ -6,14 +6,6 @@ namespace {
 
 bool hasArea(const Bounds& b) { return b.width > 0 && b.height > 0; }
 
-// 64-bit sums: places and sizes come from property writes of any 32-bit value.
-bool holds(const Bounds& outer, const Bounds& inner) {
-    using Wide = long long;
-    return Wide{inner.left} >= outer.left && Wide{inner.top} >= outer.top &&
-           Wide{inner.left} + inner.width <= Wide{outer.left} + outer.width &&
-           Wide{inner.top} + inner.height <= Wide{outer.top} + outer.height;
-}
-
 } // namespace
 
 std::vector<CoveredControl> controlsUnderPanels(std::span<const StackedControl> topmostFirst) {

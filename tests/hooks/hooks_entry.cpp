@@ -7,7 +7,8 @@
 // allocates before the program does: the memory tests start with every allocation refused.
 #include <windows.h>
 
-#include <cstdint>
+#include <cstddef>
+#include <cwchar>
 #include <optional>
 #include <string_view>
 
@@ -26,17 +27,11 @@ std::optional<std::wstring_view> environmentValue(const wchar_t* name, wchar_t (
 
 std::optional<moyuan::ControlId> startWindowFromEnvironment() {
     wchar_t buffer[16];
-    const auto text = environmentValue(L"MOYUAN_TEST_START_WINDOW", buffer);
-    if (!text) return std::nullopt;
-    std::uint32_t id = 0;
-    for (const wchar_t c : *text) {
-        const int digit = c >= L'0' && c <= L'9' ? c - L'0'
-                          : c >= L'a' && c <= L'f' ? c - L'a' + 10
-                          : c >= L'A' && c <= L'F' ? c - L'A' + 10 : -1;
-        if (digit < 0) return std::nullopt;
-        id = id * 16 + static_cast<std::uint32_t>(digit);
-    }
-    return id;
+    if (!environmentValue(L"MOYUAN_TEST_START_WINDOW", buffer)) return std::nullopt;
+    wchar_t* end = nullptr;
+    const unsigned long id = std::wcstoul(buffer, &end, 16);
+    if (end == buffer || *end != L'\0') return std::nullopt;
+    return static_cast<moyuan::ControlId>(id);
 }
 
 void logLine(std::string_view line) {

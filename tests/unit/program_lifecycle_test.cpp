@@ -18,12 +18,6 @@ bool overlap(const Bounds& a, const Bounds& b) {
            b.top < a.top + a.height;
 }
 
-bool within(const Bounds& inner, const Bounds& outer) {
-    return inner.left >= outer.left && inner.top >= outer.top &&
-           inner.left + inner.width <= outer.left + outer.width &&
-           inner.top + inner.height <= outer.top + outer.height;
-}
-
 TEST_F(ProgramLifecycle, StartShowsTheBannerWithTheThreeButtonsInAColumnBesideIt) {
     EXPECT_TRUE(runtime.started);
     EXPECT_TRUE(runtime.messageLoopRan);
@@ -47,7 +41,7 @@ TEST_F(ProgramLifecycle, StartShowsTheBannerWithTheThreeButtonsInAColumnBesideIt
         EXPECT_GT(b.width, 0);
         EXPECT_GT(b.height, 0);
         // The banner may run on under the window's bottom edge; a button is seen whole.
-        EXPECT_TRUE(id == 图片框1 || within(b, client)) << "cut off by the window's edge";
+        EXPECT_TRUE(id == 图片框1 || holds(client, b)) << "cut off by the window's edge";
         for (const ControlId other : shown)
             EXPECT_TRUE(other == id || !overlap(b, runtime.screenBounds(other))) << "overlaps " << std::hex << other;
     }
