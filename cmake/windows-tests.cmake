@@ -66,7 +66,7 @@ target_compile_definitions(win_probe PRIVATE UNICODE _UNICODE)
 target_link_options(win_probe PRIVATE ${static_runtime} ${wide_entry})
 
 add_executable(win_pattern WIN32 tests/e2e/win_pattern.cpp)
-target_link_libraries(win_pattern PRIVATE moyuan_warnings user32 gdi32)
+target_link_libraries(win_pattern PRIVATE moyuan_warnings user32 gdi32 shell32)
 target_compile_definitions(win_pattern PRIVATE UNICODE _UNICODE)
 target_link_options(win_pattern PRIVATE ${static_runtime} ${wide_entry})
 

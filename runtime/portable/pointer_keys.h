@@ -19,25 +19,31 @@ struct PointerPosition {
 inline constexpr int kArrowStep = 1;
 inline constexpr int kShiftArrowStep = 10;
 
-// Where the pointer at `at` goes for the key, on a screen of that size (its last pixel is at
-// width - 1, height - 1).
+// The screen pixel nearest to `at` on a screen of that size (its last pixel is at width - 1,
+// height - 1): where a pointer beyond the screen's edge (on another monitor, say) counts.
+constexpr PointerPosition clampedToScreen(PointerPosition at, int screenWidth, int screenHeight) {
+    const auto clamp = [](int v, int last) { return v > last ? last : (v < 0 ? 0 : v); };
+    return {clamp(at.x, screenWidth - 1), clamp(at.y, screenHeight - 1)};
+}
+
+// Where the pointer at `at` goes for the key, on a screen of that size: never off it.
 constexpr PointerPosition pointerMovedBy(PointerPosition at, ArrowKey key, bool shift, int screenWidth,
                                          int screenHeight) {
     const int step = shift ? kShiftArrowStep : kArrowStep;
-    const auto clamp = [](int v, int last) { return v < 0 ? 0 : (v > last ? last : v); };
     switch (key) {
     case ArrowKey::Left: at.x -= step; break;
     case ArrowKey::Right: at.x += step; break;
     case ArrowKey::Up: at.y -= step; break;
     case ArrowKey::Down: at.y += step; break;
     }
-    return {clamp(at.x, screenWidth - 1), clamp(at.y, screenHeight - 1)};
+    return clampedToScreen(at, screenWidth, screenHeight);
 }
 
 // Where the arrows have put the pointer. The system reports each move of the pointer as a
 // pointer move, but may report one late, after the next key has moved the pointer on, and
-// more than once (Wine does both: the report of its X server comes back in its own time, after
-// its own), and then says for a moment that the pointer is back there. A report of one of the
+// more than once, and then says for a moment that the pointer is back there.
+// Wine: it does both (the report of its X server comes back in its own time, after its own);
+// Windows reports a SetCursorPos once, in order, and then this only ever sees the last place. A report of one of the
 // arrows' places shortly after the last arrow is such a late report, no move of the user's;
 // any other report is, and from then on the arrows go on from where the mouse put it.
 class KeyboardPointer {

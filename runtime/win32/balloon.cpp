@@ -10,7 +10,10 @@ Balloon::Balloon(const ControlSpec& spec, HWND parent) : Control(spec) {
     createChild(kClassName, spec, parent);
 }
 
-Balloon::~Balloon() = default;
+Balloon::~Balloon() {
+    // The notice's window is its own object's, which goes with notice_ after this one.
+    destroyWindow();
+}
 
 void Balloon::showNotice(int x, int y, std::wstring_view text, int dpi) {
     if (!hwnd()) return;

@@ -1,7 +1,7 @@
 // The notice balloon is a layered popup that never paints: each show renders the whole
 // balloon, shadow included, into a 32-bit bitmap and hands it to UpdateLayeredWindow.
 //
-// The balloon's see-through and its soft shadow are blended by the program itself
+// Wine: the balloon's see-through and its soft shadow are blended by the program itself
 // (composeBalloon), over a copy of what the screen shows where the balloon goes, rather than
 // left to the system as per-pixel alpha:
 // where layered windows are not composited (Wine on an X server without a compositing
@@ -22,6 +22,8 @@
 #include "runtime/portable/balloon_layout.h"
 #include "runtime/win32/dib.h"
 #include "runtime/win32/dpi.h"
+#include "runtime/win32/failure_trace.h"
+#include "runtime/win32/primary_screen.h"
 #include "runtime/win32/screen_area.h"
 
 namespace moyuan::win32 {
@@ -66,7 +68,10 @@ Canvas makeCanvas(HDC dc, const ScreenRect& window) {
     BITMAPINFO info = topDownInfo32(window.width(), window.height());
     void* bits = nullptr;
     UniqueBitmap bitmap(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!bitmap || !bits) return {};
+    if (!bitmap || !bits) {
+        traceFailure(L"CreateDIBSection");
+        return {};
+    }
     const auto count = static_cast<std::size_t>(window.width()) * window.height();
     return {std::move(bitmap), {static_cast<std::uint32_t*>(bits), count}};
 }
@@ -126,9 +131,9 @@ bool BalloonNotice::present(int tipX, int tipY, std::wstring_view text, int dpi)
     if (!memory) return false;
 
     const SIZE extent = measureText(memory.get(), font_.get(), text);
+    const ScreenSize screenSize = primaryScreenSize();
     const BalloonLayout layout =
-        layoutBalloon({extent.cx, extent.cy}, {tipX, tipY},
-                      {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, dpi);
+        layoutBalloon({extent.cx, extent.cy}, {tipX, tipY}, {screenSize.width, screenSize.height}, dpi);
     const RECT place = toRect(layout.window);
     const Canvas canvas = makeCanvas(memory.get(), layout.window);
     if (!canvas.bitmap) return false;
@@ -190,6 +195,7 @@ void BalloonNotice::remember(const RECT& place, std::span<const std::uint32_t> p
 void BalloonNotice::hide() {
     if (!hwnd() || !IsWindowVisible(hwnd())) return;
     ShowWindow(hwnd(), SW_HIDE);
+    // Wine: without a compositor the notice's pixels stay until the windows beneath repaint.
     mayLinger_ = true;
     repaintScreenArea(shownPlace_, hwnd());
 }
@@ -207,6 +213,8 @@ bool BalloonNotice::traceOnScreen() const {
 }
 
 void BalloonNotice::waitUntilGoneFromScreen() {
+    // Wine: the wait for the windows beneath a hidden notice to repaint. Where the system
+    // composes layered windows the first look finds no trace.
     if (!mayLinger_) return;
     mayLinger_ = false;
     const DWORD start = GetTickCount(); // differences of DWORD ticks survive the wrap

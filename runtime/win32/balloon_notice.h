@@ -27,6 +27,7 @@ class BalloonNotice final : public BaseWindow<BalloonNotice> {
 public:
     // The balloon is a popup owned by `owner`, the program's main window.
     explicit BalloonNotice(HWND owner);
+    ~BalloonNotice() override { destroyWindow(); }
 
     // Shows `text` with the tail's tip at the screen pixel (tipX, tipY), in place of any
     // notice shown before, at the scale `dpi` (0: its owner's).

@@ -1,10 +1,15 @@
 // A window class whose messages reach one member function of a C++ object. The object's
 // address travels in the creation parameters and is stored at WM_NCCREATE.
+//
+// A window dies before the object's own members: each derived class calls destroyWindow()
+// first thing in its destructor, while the fonts, icons, bitmaps and brushes its window and
+// child windows use are still there. (By the time this base's destructor runs they are gone.)
 #pragma once
 
 #include <windows.h>
 
 #include "runtime/form_definition.h"
+#include "runtime/win32/failure_trace.h"
 
 namespace moyuan::win32 {
 
@@ -14,17 +19,22 @@ public:
     BaseWindow() = default;
     BaseWindow(const BaseWindow&) = delete;
     BaseWindow& operator=(const BaseWindow&) = delete;
-    virtual ~BaseWindow() {
-        if (hwnd_) {
-            // Destroying from the destructor: the object is going away, so stop routing.
-            SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-            DestroyWindow(hwnd_);
-        }
-    }
+    // Only a safety net: a derived class has destroyed its window already.
+    virtual ~BaseWindow() { destroyWindow(); }
 
     HWND hwnd() const { return hwnd_; }
 
 protected:
+    // Destroys the window, and with it its child and owned windows. The object's owner is
+    // letting go of it, so no message of the teardown reaches the object any more.
+    void destroyWindow() {
+        if (!hwnd_) return;
+        const HWND hwnd = hwnd_;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        hwnd_ = nullptr;
+        DestroyWindow(hwnd);
+    }
+
     // Registers the class once per process; later calls find it registered.
     static void registerClass(const wchar_t* className, HCURSOR cursor, HICON icon = nullptr,
                               UINT style = 0) {
@@ -37,13 +47,15 @@ protected:
         wc.hCursor = cursor;
         wc.hIcon = icon;
         wc.lpszClassName = className;
-        RegisterClassExW(&wc);
+        if (!RegisterClassExW(&wc)) traceFailure(L"RegisterClassExW");
     }
 
     HWND create(const wchar_t* className, const wchar_t* title, DWORD style, DWORD exStyle, int x,
                 int y, int width, int height, HWND parent, HMENU idOrMenu) {
-        return CreateWindowExW(exStyle, className, title, style, x, y, width, height, parent,
-                               idOrMenu, GetModuleHandleW(nullptr), this);
+        const HWND created = CreateWindowExW(exStyle, className, title, style, x, y, width, height,
+                                             parent, idOrMenu, GetModuleHandleW(nullptr), this);
+        if (!created) traceFailure(L"CreateWindowExW");
+        return created;
     }
 
     // The window of a control with a class of its own: registers the class once (with the

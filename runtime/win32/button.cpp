@@ -2,6 +2,9 @@
 
 #include <commctrl.h>
 
+#include <utility>
+
+#include "runtime/win32/failure_trace.h"
 #include "runtime/win32/wide_text.h"
 
 namespace moyuan::win32 {
@@ -14,13 +17,22 @@ Button::Button(const ControlSpec& spec, HWND parent) : Control(spec) {
                             spec.place.width, spec.place.height, parent,
                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(spec.id)),
                             GetModuleHandleW(nullptr), nullptr);
+    if (!hwnd_) {
+        traceFailure(L"CreateWindowExW");
+        return;
+    }
     // The window's font, made for its scale.
     SendMessageW(hwnd_, WM_SETFONT, static_cast<WPARAM>(SendMessageW(parent, WM_GETFONT, 0, 0)), FALSE);
-    SetWindowSubclass(hwnd_, &Button::subclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    if (!SetWindowSubclass(hwnd_, &Button::subclassProc, 1, reinterpret_cast<DWORD_PTR>(this)))
+        traceFailure(L"SetWindowSubclass");
 }
 
 Button::~Button() {
-    if (IsWindow(hwnd_)) RemoveWindowSubclass(hwnd_, &Button::subclassProc, 1);
+    // The button owns its window: it goes with the button, after the route to this object.
+    if (!hwnd_) return;
+    const HWND hwnd = std::exchange(hwnd_, nullptr);
+    RemoveWindowSubclass(hwnd, &Button::subclassProc, 1);
+    DestroyWindow(hwnd);
 }
 
 LRESULT CALLBACK Button::subclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,

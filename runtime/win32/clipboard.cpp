@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "pictures/picture_bytes.h"
+#include "runtime/win32/failure_trace.h"
 #include "runtime/win32/scoped_win.h"
 
 namespace moyuan::win32 {
@@ -16,7 +17,10 @@ constexpr DWORD kPauseMs = 20;
 OpenedClipboard openClipboard(HWND owner, unsigned& tries) {
     for (tries = 1;; ++tries) {
         if (OpenedClipboard clipboard = OpenedClipboard::open(owner)) return clipboard;
-        if (tries == kTries) return {};
+        if (tries == kTries) {
+            traceFailure(L"OpenClipboard");
+            return {};
+        }
         Sleep(kPauseMs);
     }
 }
@@ -44,7 +48,10 @@ ClipboardAttempt putPictureOnClipboard(HWND owner, std::span<const std::uint8_t>
 
     // The block is filled before the clipboard is opened, so that it stays open only briefly.
     UniqueGlobalMemory memory(GlobalAlloc(GMEM_MOVEABLE, bitmap.size()));
-    if (!memory) return attempt;
+    if (!memory) {
+        traceFailure(L"GlobalAlloc");
+        return attempt;
+    }
     {
         const GlobalMemoryLock lock(memory.get());
         if (!lock.data()) return attempt;
@@ -55,8 +62,15 @@ ClipboardAttempt putPictureOnClipboard(HWND owner, std::span<const std::uint8_t>
     const OpenedClipboard clipboard = openClipboard(owner, attempt.tries);
     attempt.waitedMs = GetTickCount() - start;
     // EmptyClipboard makes the window the clipboard's owner.
-    if (!clipboard || !EmptyClipboard()) return attempt;
-    if (!SetClipboardData(CF_DIB, memory.get())) return attempt;
+    if (!clipboard) return attempt;
+    if (!EmptyClipboard()) {
+        traceFailure(L"EmptyClipboard");
+        return attempt;
+    }
+    if (!SetClipboardData(CF_DIB, memory.get())) {
+        traceFailure(L"SetClipboardData");
+        return attempt;
+    }
     memory.release(); // the system's now
     attempt.put = true;
     return attempt;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <windowsx.h>
 
 #include <functional>
 #include <string_view>
@@ -62,9 +63,10 @@ inline int keyStateOf(WPARAM mouseKeys) {
     return keys;
 }
 
-// The client coordinates of a mouse message, as unsigned 16-bit values.
+// The client coordinates of a mouse message, signed: left of and above the window they are
+// negative, as they are while the window holds the mouse and the pointer is beyond it.
 inline MouseArgs mouseArgsOf(WPARAM wp, LPARAM lp) {
-    return {static_cast<int>(LOWORD(lp)), static_cast<int>(HIWORD(lp)), keyStateOf(wp)};
+    return {GET_X_LPARAM(lp), GET_Y_LPARAM(lp), keyStateOf(wp)};
 }
 
 } // namespace moyuan::win32

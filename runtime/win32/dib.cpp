@@ -1,6 +1,7 @@
 #include "runtime/win32/dib.h"
 
 #include "pictures/pixel_packing.h"
+#include "runtime/win32/failure_trace.h"
 
 namespace moyuan::win32 {
 
@@ -18,7 +19,10 @@ Dib makeDib(const Image& image) {
     void* bits = nullptr;
     Dib dib;
     dib.bitmap.reset(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!dib.bitmap || !bits) return {};
+    if (!dib.bitmap || !bits) {
+        traceFailure(L"CreateDIBSection");
+        return {};
+    }
     dib.bits = static_cast<std::uint8_t*>(bits);
     copyColours(image, dib.bits);
     GdiFlush();

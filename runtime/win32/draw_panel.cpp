@@ -6,11 +6,15 @@
 #include "pictures/pixel_packing.h"
 #include "runtime/portable/pointer_keys.h"
 #include "runtime/win32/gdi_snapshot.h"
+#include "runtime/win32/primary_screen.h"
 
 namespace moyuan::win32 {
 
 namespace {
 constexpr wchar_t kClassName[] = L"MoyuanDrawPanel";
+// Posted to itself when the panel lost the mouse in the middle of a drag: the drag ends once
+// the message that said so has been answered, and not at all if the window is going away.
+constexpr UINT kHoldLostMessage = WM_USER + 1;
 
 COLORREF toColorRef(const Rgb& c) { return RGB(c.r, c.g, c.b); }
 
@@ -33,6 +37,11 @@ std::optional<ArrowKey> arrowOf(WPARAM key) {
 bool intersects(const RECT& a, const RECT& b) {
     RECT common{};
     return IntersectRect(&common, &a, &b) != FALSE;
+}
+
+bool contains(const RECT& outer, const RECT& inner) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
 }
 
 // The rectangles of a region, for painting it piece by piece.
@@ -152,29 +161,43 @@ bool DrawPanel::figureMeets(const RECT& area) const {
     return false;
 }
 
-bool DrawPanel::showsWhole(HDC dc, const RECT& area) const {
-    // The system region of the panel's device context is what of the panel the screen
-    // shows, in screen coordinates: without the parts beyond the screen's edge, outside the
-    // parent's client area or beneath other windows.
-    UniqueRegion visible(CreateRectRgn(0, 0, 0, 0));
-    if (!visible || GetRandomRgn(dc, visible.get(), SYSRGN) != 1) return false;
-    POINT origin{0, 0};
-    MapWindowPoints(hwnd(), nullptr, &origin, 1);
+bool DrawPanel::showsWhole(const RECT& area) const {
+    // Asked of the window manager as the windows lie now (a device context's system region
+    // may lag behind window moves outside WM_PAINT): the area must lie on the screen and
+    // inside the client area of the panel and of each window that holds it, and no shown
+    // window may lie over it: neither the panel's siblings above it, nor those of each window
+    // that holds it, up to the top-level windows above the program's own.
     RECT onScreen = area;
-    OffsetRect(&onScreen, origin.x, origin.y);
-    UniqueRegion hidden(CreateRectRgnIndirect(&onScreen));
-    return hidden && CombineRgn(hidden.get(), hidden.get(), visible.get(), RGN_DIFF) == NULLREGION;
+    MapWindowPoints(hwnd(), nullptr, reinterpret_cast<POINT*>(&onScreen), 2);
+    const ScreenSize screen = primaryScreenSize();
+    if (!contains(RECT{0, 0, screen.width, screen.height}, onScreen)) return false;
+    if (!IsWindowVisible(hwnd())) return false;
+    const HWND desktop = GetDesktopWindow();
+    for (HWND window = hwnd(); window && window != desktop; window = GetAncestor(window, GA_PARENT)) {
+        RECT client{};
+        GetClientRect(window, &client);
+        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        if (!contains(client, onScreen)) return false;
+        for (HWND above = GetWindow(window, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
+            RECT covering{};
+            if (IsWindowVisible(above) && !IsIconic(above) && GetWindowRect(above, &covering) &&
+                intersects(covering, onScreen))
+                return false;
+        }
+    }
+    return true;
 }
 
 std::optional<PictureBytes> DrawPanel::displayedPicture(const RECT& area) const {
     if (!picture_ || !hwnd() || figureMeets(area)) return std::nullopt;
-    int displayBits = 0;
-    {
+    if (!showsWhole(area)) return std::nullopt;
+    int displayBits = paintedBits_;
+    if (displayBits == 0) {
         // (A change of the display's colours repaints every window: the depth the panel last
         // painted on is the display's.)
-        WindowDc dc = WindowDc::client(hwnd());
-        if (!dc || !showsWhole(dc.get(), area)) return std::nullopt;
-        displayBits = paintedBits_ ? paintedBits_ : GetDeviceCaps(dc.get(), BITSPIXEL);
+        const WindowDc dc = WindowDc::client(hwnd());
+        if (!dc) return std::nullopt;
+        displayBits = GetDeviceCaps(dc.get(), BITSPIXEL);
     }
     const int width = area.right - area.left, height = area.bottom - area.top;
     if (width <= 0 || height <= 0) return PictureBytes{};
@@ -217,21 +240,41 @@ std::optional<PictureBytes> DrawPanel::displayedPicture(const RECT& area) const 
 }
 
 MouseArgs DrawPanel::pointerArgs() const {
-    const PointerPosition where = keyboardPointer_.where(cursorPosition());
+    const ScreenSize screen = primaryScreenSize();
+    const PointerPosition where =
+        clampedToScreen(keyboardPointer_.where(cursorPosition()), screen.width, screen.height);
     POINT at{where.x, where.y};
     ScreenToClient(hwnd(), &at);
     WPARAM keys = 0;
     if (GetKeyState(VK_CONTROL) < 0) keys |= MK_CONTROL;
     if (GetKeyState(VK_SHIFT) < 0) keys |= MK_SHIFT;
-    return mouseArgsOf(keys, MAKELPARAM(at.x, at.y));
+    return {at.x, at.y, keyStateOf(keys)};
+}
+
+MouseArgs DrawPanel::eventArgs(WPARAM wp, LPARAM lp) const {
+    const MouseArgs args = mouseArgsOf(wp, lp);
+    POINT at{args.x, args.y};
+    ClientToScreen(hwnd(), &at);
+    const ScreenSize screen = primaryScreenSize();
+    const PointerPosition onScreen = clampedToScreen({at.x, at.y}, screen.width, screen.height);
+    at = {onScreen.x, onScreen.y};
+    ScreenToClient(hwnd(), &at);
+    return {at.x, at.y, args.keys};
+}
+
+void DrawPanel::beginDrag(Drag drag, const MouseArgs& at) {
+    drag_ = drag;
+    if (GetCapture() != hwnd()) SetCapture(hwnd());
+    raise(EventCode::LeftPress, at);
 }
 
 bool DrawPanel::handleKey(WPARAM key, LPARAM flags) {
     if (const std::optional<ArrowKey> arrow = arrowOf(key)) {
         // A real move of the pointer: the system reports it to the panel as any other.
         const PointerPosition at = keyboardPointer_.where(cursorPosition());
-        const PointerPosition to = pointerMovedBy(at, *arrow, GetKeyState(VK_SHIFT) < 0,
-                                                  GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+        const ScreenSize screen = primaryScreenSize();
+        const PointerPosition to = pointerMovedBy(at, *arrow, GetKeyState(VK_SHIFT) < 0, screen.width,
+                                                  screen.height);
         if (to == at) return true;
         keyboardPointer_.placed(at, to, GetTickCount());
         SetCursorPos(to.x, to.y);
@@ -240,11 +283,10 @@ bool DrawPanel::handleKey(WPARAM key, LPARAM flags) {
     if (key != VK_RETURN && key != VK_SPACE) return false;
     const bool repeated = (flags & (1 << 30)) != 0;
     // Once a press; and a drag held with the mouse button ends with its release.
-    if (repeated || mouseDrag_) return true;
+    if (repeated || drag_ == Drag::ByMouse) return true;
     const MouseArgs at = pointerArgs();
-    if (!keyDrag_) {
-        keyDrag_ = true;
-        raise(EventCode::LeftPress, at);
+    if (drag_ == Drag::None) {
+        beginDrag(Drag::ByKey, at);
         return true;
     }
     // As a release by the mouse: the pointer's move to where it is came first. (The system's
@@ -256,6 +298,7 @@ bool DrawPanel::handleKey(WPARAM key, LPARAM flags) {
 
 void DrawPanel::pointerMoved(const MouseArgs& args) {
     // (Every move of a drag passes here: the arrows' bookkeeping only while they are in play.)
+    // Wine: the bookkeeping drops its late reports of the arrows' earlier places.
     if (keyboardPointer_.active()) {
         POINT screen{args.x, args.y};
         ClientToScreen(hwnd(), &screen);
@@ -267,10 +310,17 @@ void DrawPanel::pointerMoved(const MouseArgs& args) {
 
 void DrawPanel::release(EventCode code, const MouseArgs& args) {
     // The drag is over, however it began; what the keys and the mouse did in it is forgotten.
-    keyDrag_ = mouseDrag_ = false;
+    // (It is over before the mouse is let go, so the report of that is no loss of the hold.)
+    drag_ = Drag::None;
     keyboardPointer_.forget();
     lastMove_.reset();
+    if (GetCapture() == hwnd()) ReleaseCapture();
     raise(code, args);
+}
+
+void DrawPanel::holdLost() {
+    if (drag_ == Drag::None || GetCapture() == hwnd()) return;
+    release(EventCode::RightPress, pointerArgs());
 }
 
 LRESULT DrawPanel::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
@@ -279,14 +329,22 @@ LRESULT DrawPanel::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONDOWN:
         // During a drag begun by key, a click ends it where it is (at the release) instead of
         // starting another.
-        if (!keyDrag_) {
-            mouseDrag_ = true;
-            raise(EventCode::LeftPress, mouseArgsOf(wp, lp));
-        }
+        if (drag_ != Drag::ByKey) beginDrag(Drag::ByMouse, eventArgs(wp, lp));
         break;
-    case WM_LBUTTONUP: release(EventCode::LeftRelease, mouseArgsOf(wp, lp)); break;
-    case WM_RBUTTONDOWN: release(EventCode::RightPress, mouseArgsOf(wp, lp)); break;
-    case WM_MOUSEMOVE: pointerMoved(mouseArgsOf(wp, lp)); break;
+    case WM_LBUTTONUP: release(EventCode::LeftRelease, eventArgs(wp, lp)); break;
+    case WM_RBUTTONDOWN: release(EventCode::RightPress, eventArgs(wp, lp)); break;
+    case WM_MOUSEMOVE: pointerMoved(eventArgs(wp, lp)); break;
+    case WM_CAPTURECHANGED:
+        // The panel's own let-go ends no drag; a window that took the mouse does.
+        if (drag_ != Drag::None && reinterpret_cast<HWND>(lp) != hwnd())
+            PostMessageW(hwnd(), kHoldLostMessage, 0, 0);
+        break;
+    case WM_CANCELMODE:
+        // The system asks to give up the mouse (a dialog, a switch of the active window): the
+        // default processing lets go of it, and the drag ends with it.
+        if (drag_ != Drag::None) PostMessageW(hwnd(), kHoldLostMessage, 0, 0);
+        break;
+    case kHoldLostMessage: holdLost(); return 0;
     case WM_KEYDOWN:
         if (handleKey(wp, lp)) return 0;
         break;

@@ -18,6 +18,7 @@ namespace moyuan::win32 {
 class DrawPanel final : public BaseWindow<DrawPanel>, public Control {
 public:
     DrawPanel(const ControlSpec& spec, HWND parent);
+    ~DrawPanel() override { destroyWindow(); }
     HWND window() const override { return hwnd(); }
 
     // Keeps its own copy of the picture, made into a bitmap once, here.
@@ -37,17 +38,28 @@ public:
     LRESULT handleMessage(UINT msg, WPARAM wp, LPARAM lp);
 
 private:
+    enum class Drag { None, ByMouse, ByKey };
+
     // The keyboard on a panel that has the focus (the frozen screen): the arrows move the
     // pointer, Enter and Space press and release the left button where it is. True when the
     // key was the panel's.
     bool handleKey(WPARAM key, LPARAM flags);
     // The mouse event of the pointer where it is now, in this panel's client pixels.
     MouseArgs pointerArgs() const;
+    // The event of a mouse message: its place, signed, moved onto the screen where it lies
+    // beyond it (the panel holds the mouse during a drag, wherever the pointer goes).
+    MouseArgs eventArgs(WPARAM wp, LPARAM lp) const;
+    // A drag begins: the panel holds the mouse until it ends, so that the moves and the
+    // release over other windows, or beyond the screen, come here too.
+    void beginDrag(Drag drag, const MouseArgs& at);
     // A pointer move the system reports, in client pixels: raised unless it is a late report.
     void pointerMoved(const MouseArgs& args);
     // A left release or right press, which ends any drag: raised once the panel's own record
-    // of the drag is cleared.
+    // of the drag is cleared and it has let go of the mouse.
     void release(EventCode code, const MouseArgs& args);
+    // Something else took the mouse in the middle of a drag (another window, the system's
+    // Alt+Tab): the drag ends as a right press ends it, with no new picture.
+    void holdLost();
 
     void paint(HDC dc, HRGN updateRegion, const RECT& bounds) const;
     void paintPieces(HDC dc, const std::vector<RECT>& pieces) const;
@@ -56,7 +68,7 @@ private:
     std::vector<RECT> figurePieces(const RECT& figure) const;
     bool figureMeets(const RECT& area) const;
     // Whether the screen shows all of the area (client coordinates) of this panel.
-    bool showsWhole(HDC dc, const RECT& area) const;
+    bool showsWhole(const RECT& area) const;
 
     Dib picture_;
     // Where the pictures of what the panel displays go: one after another, on every move of
@@ -66,8 +78,7 @@ private:
     UniqueBrush brush_;
     std::vector<RECT> figures_; // where figures were drawn since the last repaint there
     int paintedBits_ = 0;       // bits a pixel of the display the panel last painted on
-    bool keyDrag_ = false;      // a drag begun with Enter or Space, not yet ended
-    bool mouseDrag_ = false;    // a drag begun with the left button, held down
+    Drag drag_ = Drag::None;    // the drag under way, and how it began
     KeyboardPointer keyboardPointer_;
     std::optional<MouseArgs> lastMove_; // the last move raised
 };

@@ -9,6 +9,8 @@
 #include <optional>
 
 #include "pictures/picture_bytes.h"
+#include "runtime/win32/failure_trace.h"
+#include "runtime/win32/primary_screen.h"
 #include "runtime/win32/scoped_win.h"
 
 namespace moyuan::gdi {
@@ -70,7 +72,10 @@ PictureBytes readBack(HDC screen, HBITMAP bitmap, int width, int height,
 
     const int lines = GetDIBits(screen, bitmap, 0, static_cast<UINT>(height),
                                 pictureRows(picture).data(), &info, DIB_RGB_COLORS);
-    if (lines != height) return {};
+    if (lines != height) {
+        win32::traceFailure(L"GetDIBits");
+        return {};
+    }
     return picture;
 }
 
@@ -81,7 +86,10 @@ PictureBytes drawAndReadBack(HDC screen, int width, int height, const std::funct
     UniqueMemoryDc dc(CreateCompatibleDC(screen));
     if (!dc) return {};
     UniqueBitmap bitmap(CreateCompatibleBitmap(screen, width, height));
-    if (!bitmap) return {};
+    if (!bitmap) {
+        win32::traceFailure(L"CreateCompatibleBitmap");
+        return {};
+    }
     {
         const Selection selected(dc.get(), bitmap.get());
         if (!selected.ok() || !draw(dc.get())) return {};
@@ -106,11 +114,10 @@ bool snapshotSizeFits(int width, int height) {
 }
 
 PictureBytes snapshotScreen() {
-    const int width = GetSystemMetrics(SM_CXSCREEN);
-    const int height = GetSystemMetrics(SM_CYSCREEN);
-    if (!snapshotSizeFits(width, height)) return {};
+    const win32::ScreenSize size = win32::primaryScreenSize();
+    if (!snapshotSizeFits(size.width, size.height)) return {};
     const WindowDc screen = WindowDc::screen();
-    return readArea(screen.get(), screen.get(), 0, 0, width, height);
+    return readArea(screen.get(), screen.get(), 0, 0, size.width, size.height);
 }
 
 PictureBytes snapshotWindowArea(HWND window) {

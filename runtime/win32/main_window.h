@@ -18,6 +18,8 @@ class MainWindow final : public BaseWindow<MainWindow> {
 public:
     // Creates the window hidden, at the given outer rectangle, laid out for `dpi`.
     MainWindow(const WindowSpec& spec, const Bounds& outer, int dpi);
+    // The window and its controls' windows go first, then the font and icons they show.
+    ~MainWindow() override { destroyWindow(); }
 
     const WindowSpec& spec() const { return spec_; }
 

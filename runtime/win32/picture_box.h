@@ -14,6 +14,7 @@ namespace moyuan::win32 {
 class PictureBox final : public BaseWindow<PictureBox>, public Control {
 public:
     PictureBox(const ControlSpec& spec, HWND parent);
+    ~PictureBox() override { destroyWindow(); }
     HWND window() const override { return hwnd(); }
 
     void setPicture(std::span<const std::uint8_t> bytes);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "runtime/win32/dib.h"
+#include "runtime/win32/failure_trace.h"
 #include "runtime/win32/scoped_win.h"
 
 namespace moyuan::win32 {
@@ -53,7 +54,10 @@ std::vector<std::uint32_t> readScreenArea(const RECT& area) {
     BITMAPINFO info = topDownInfo32(w, h);
     void* bits = nullptr;
     UniqueBitmap bitmap(CreateDIBSection(memory.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!bitmap || !bits) return {};
+    if (!bitmap || !bits) {
+        traceFailure(L"CreateDIBSection");
+        return {};
+    }
     const Selection selected(memory.get(), bitmap.get());
     if (!selected.ok() ||
         !BitBlt(memory.get(), 0, 0, w, h, screen.get(), area.left, area.top, SRCCOPY))

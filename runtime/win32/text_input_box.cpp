@@ -144,6 +144,9 @@ public:
         lastFocus_ = edit_;
     }
 
+    // Its child windows go before the font they show.
+    ~InputBox() override { destroyWindow(); }
+
     bool ready() const { return hwnd() && edit_ && message_ && ok_ && cancel_; }
     bool done() const { return done_; }
     const std::optional<std::wstring>& result() const { return result_; }
@@ -153,9 +156,7 @@ public:
         focusEdit();
     }
 
-    void close() {
-        if (hwnd()) DestroyWindow(hwnd());
-    }
+    void close() { destroyWindow(); }
 
     // The default frame is on the focused button, and on OK while the edit has the focus.
     void showDefaultFrame() {
@@ -299,8 +300,8 @@ std::optional<std::wstring> runTextInputBox(HWND owner, const TextInputRequest& 
         // The dialog manager handles the box's keyboard as in every dialog: Tab and Shift+Tab,
         // Enter on the focused or the default button, Esc as Cancel.
         if (box.hwnd() && IsDialogMessageW(box.hwnd(), &msg)) {
-            // Some dialog managers (Wine's) take the frame off every button as they move the
-            // focus: it goes back to where the focus is.
+            // Wine: its dialog manager takes the frame off every button as it moves the focus;
+            // the frame goes back to where the focus is (on Windows it is there already).
             box.showDefaultFrame();
             continue;
         }

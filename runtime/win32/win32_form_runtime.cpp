@@ -11,6 +11,7 @@
 #include "runtime/win32/text_input_box.h"
 #include "runtime/win32/fatal_error.h"
 #include "runtime/win32/picture_box.h"
+#include "runtime/win32/primary_screen.h"
 #include "runtime/win32/wide_text.h"
 #include "runtime/win32/window_builder.h"
 #include "runtime/win32/window_geometry.h"
@@ -235,8 +236,8 @@ WindowHandle Win32FormRuntime::windowHandle(ControlId id) {
     return reinterpret_cast<WindowHandle>(windowOf(id));
 }
 
-int Win32FormRuntime::screenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
-int Win32FormRuntime::screenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
+int Win32FormRuntime::screenWidth() { return primaryScreenSize().width; }
+int Win32FormRuntime::screenHeight() { return primaryScreenSize().height; }
 
 PictureBytes Win32FormRuntime::snapshot(WindowHandle window) {
     const HWND hwnd = reinterpret_cast<HWND>(window);
@@ -246,8 +247,9 @@ PictureBytes Win32FormRuntime::snapshot(WindowHandle window) {
 }
 
 void Win32FormRuntime::waitUntilNoticesGone() const {
-    // A notice hidden a moment ago (at the click that asked for this snapshot, say) may still
-    // show where the windows beneath it have not repainted yet.
+    // Wine: a notice hidden a moment ago (at the click that asked for this snapshot, say) may
+    // still show where the windows beneath it have not repainted yet. Where the system
+    // composes layered windows, a read of the screen never shows it and this returns at once.
     if (!window_) return;
     for (Balloon* balloon : window_->balloons()) balloon->waitUntilNoticeGone();
 }

@@ -5,6 +5,7 @@
 #include "runtime/win32/dpi.h"
 #include "runtime/win32/draw_panel.h"
 #include "runtime/win32/picture_box.h"
+#include "runtime/win32/primary_screen.h"
 #include "runtime/win32/window_geometry.h"
 
 namespace moyuan::win32 {
@@ -24,7 +25,8 @@ std::unique_ptr<Control> makeControl(const ControlSpec& spec, HWND parent) {
 } // namespace
 
 Bounds centredBounds(const Bounds& size) {
-    const double screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+    const ScreenSize screen = primaryScreenSize();
+    const double screenW = screen.width, screenH = screen.height;
     return {static_cast<int>((screenW - size.width) / 2), static_cast<int>((screenH - size.height) / 2),
             size.width, size.height};
 }

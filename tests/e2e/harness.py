@@ -107,6 +107,21 @@ def marker_bounds(start, end):
     return bounds[0], bounds[1], max(bounds[2], 0), max(bounds[3], 0)
 
 
+def dib_pixels(dib):
+    """Width, height and the pixels top row first of a 24-bit bottom-up CF_DIB."""
+    size, width, height, planes, bits, compression = struct.unpack_from("<IiiHHI", dib, 0)
+    if (size, planes, bits, compression) != (40, 1, 24, 0) or width <= 0 or height <= 0:
+        raise AssertionError(f"not a 24-bit bottom-up DIB: {size} {width} {height} {planes} {bits} {compression}")
+    stride = (24 * width + 31) // 32 * 4
+    if len(dib) < size + stride * height:
+        raise AssertionError(f"{len(dib)} bytes are too few for {width} x {height}")
+    rows = []
+    for y in range(height):
+        row = dib[size + (height - 1 - y) * stride:]
+        rows.append([(row[3 * x + 2], row[3 * x + 1], row[3 * x]) for x in range(width)])
+    return width, height, rows
+
+
 class _CursorImage(ctypes.Structure):
     _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
                 ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
@@ -158,13 +173,13 @@ def pointer_shape():
 class Program:
     """The program under Wine; the test-hooks build with its log."""
 
-    def __init__(self, exe, cwd, log=None, env_extra=None):
+    def __init__(self, exe, cwd, log=None, env_extra=None, args=()):
         env = dict(os.environ)
         if log:
             env["MOYUAN_TEST_LOG"] = windows_path(log)
         env.update(env_extra or {})
         self.log_path = Path(log) if log else None
-        self.proc = subprocess.Popen([WINE, str(exe)], cwd=cwd, env=env,
+        self.proc = subprocess.Popen([WINE, str(exe), *args], cwd=cwd, env=env,
                                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
 
@@ -198,9 +213,9 @@ class ProgramTest(unittest.TestCase):
         # Leave no window behind for the next test.
         self.probe("gone", MAIN_CLASS, "5000")
 
-    def start(self, exe=None, cwd=None, env=None):
-        """Starts the release executable, or the one given."""
-        p = Program(exe or ARGS.exe, cwd or self.tmp, None, env)
+    def start(self, exe=None, cwd=None, env=None, args=()):
+        """Starts the release executable, or the one given (with its arguments)."""
+        p = Program(exe or ARGS.exe, cwd or self.tmp, None, env, args)
         self.programs.append(p)
         return p
 
@@ -213,6 +228,16 @@ class ProgramTest(unittest.TestCase):
 
     def probe(self, *args, timeout=30):
         return run([WINE, ARGS.probe, *args], timeout=timeout)
+
+    def clipboard(self):
+        """What the clipboard holds: its owner's class, its text and its CF_DIB bytes."""
+        dib_file = self.tmp / "clipboard.dib"
+        dib_file.unlink(missing_ok=True)
+        r = self.probe("clipboard", windows_path(dib_file))
+        self.assertEqual(r.returncode, 0, "the clipboard could not be opened")
+        lines = dict(line.split(" ", 1) for line in r.stdout.splitlines() if " " in line)
+        dib = dib_file.read_bytes() if "dib" in lines else None
+        return lines.get("owner"), lines.get("text"), dib
 
     def wait_main_window(self, timeout_ms=15000):
         r = self.probe("wait", MAIN_CLASS, str(timeout_ms), timeout=timeout_ms / 1000 + 15)

@@ -1,9 +1,10 @@
 """Capture mode and region selection with real X input over a known pattern."""
 import harness
 from harness import (BUTTON_1, BUTTON_2, INPUT_BOX, MAIN_CLASS, PICTURE_BOX, SURFACE, PatternProgramTest,
-                     pattern, pointer_shape)
+                     dib_pixels, marker_bounds, pattern, pointer_shape)
 
 RED = (255, 0, 0)
+TOPMOST_COLOUR = (40, 160, 90)  # tests/e2e/win_pattern.cpp's always-on-top window
 
 
 class CaptureTest(PatternProgramTest):
@@ -68,6 +69,36 @@ class CaptureTest(PatternProgramTest):
         self.wait_for(lambda: not pointer_shape().is_cross(), what="the arrow again")
         self.probe("close", MAIN_CLASS)
         self.assertEqual(self.program.wait(), 0)
+
+    def test_a_drag_into_another_programs_topmost_window_holds_the_mouse_and_ends_there(self):
+        # Another program's always-on-top window (a video player's, say) stays over the frozen
+        # screen; the drag goes into it and is released there. (Both lie above the program's
+        # own window, which the frozen screen shows too.)
+        left, top, width, height = 850, 40, 150, 150
+        self.start(exe=harness.ARGS.pattern, args=("topmost", str(left), str(top), str(width), str(height)))
+        self.assertEqual(self.probe("wait", "MoyuanTestTopmost", "15000", timeout=30).returncode, 0)
+        saved = self.saved_bounds()
+        self.enter_capture_mode()
+        self.assertEqual(self.probe("capture", MAIN_CLASS).stdout.strip(), "capture id=0",
+                         "nothing holds the mouse before the drag")
+        start, end = (600, 60), (900, 120)
+        self.drag(start, end)
+        self.assertEqual(self.probe("capture", MAIN_CLASS).stdout.strip(), f"capture id={SURFACE:#x}",
+                         "the frozen screen does not hold the mouse during the drag")
+        self.release()
+        self.assert_window_back(saved)
+        self.assertEqual(self.probe("capture", MAIN_CLASS).stdout.strip(), "capture id=0", "the hold stays")
+
+        # The picture is the area as the frozen screen showed it, the other window in it.
+        self.wait_for(lambda: self.clipboard()[2] is not None, what="the picture on the clipboard")
+        a_left, a_top, a_width, a_height = marker_bounds(start, end)
+        w, h, rows = dib_pixels(self.clipboard()[2])
+        self.assertEqual((w, h), (a_width, a_height))
+        def shown(x, y):
+            inside = left <= x < left + width and top <= y < top + height
+            return TOPMOST_COLOUR if inside else pattern(x, y)
+        wrong = [(x, y) for y in range(h) for x in range(w) if rows[y][x] != shown(a_left + x, a_top + y)]
+        self.assertEqual(wrong[:5], [], f"{len(wrong)} pixels differ from the frozen screen")
 
     def test_right_press_leaves_and_esc_in_capture_mode_ends_the_program(self):
         saved = self.saved_bounds()

@@ -1,39 +1,13 @@
 """The captured area on the clipboard, with real input over a known pattern; read back by a
 helper in the same Wine prefix (win_probe clipboard) with GetClipboardData."""
 import select
-import struct
 import subprocess
 
 import harness
-from harness import PatternProgramTest, pattern
-
-
-def dib_pixels(dib):
-    """Width, height and the pixels top row first of a 24-bit bottom-up CF_DIB."""
-    size, width, height, planes, bits, compression = struct.unpack_from("<IiiHHI", dib, 0)
-    if (size, planes, bits, compression) != (40, 1, 24, 0) or width <= 0 or height <= 0:
-        raise AssertionError(f"not a 24-bit bottom-up DIB: {size} {width} {height} {planes} {bits} {compression}")
-    stride = (24 * width + 31) // 32 * 4
-    if len(dib) < size + stride * height:
-        raise AssertionError(f"{len(dib)} bytes are too few for {width} x {height}")
-    rows = []
-    for y in range(height):
-        row = dib[size + (height - 1 - y) * stride:]
-        rows.append([(row[3 * x + 2], row[3 * x + 1], row[3 * x]) for x in range(width)])
-    return width, height, rows
+from harness import PatternProgramTest, dib_pixels, pattern
 
 
 class ClipboardTest(PatternProgramTest):
-    def clipboard(self):
-        """What the clipboard holds: its owner's class, its text and its CF_DIB bytes."""
-        dib_file = self.tmp / "clipboard.dib"
-        dib_file.unlink(missing_ok=True)
-        r = self.probe("clipboard", harness.windows_path(dib_file))
-        self.assertEqual(r.returncode, 0, "the clipboard could not be opened")
-        lines = dict(line.split(" ", 1) for line in r.stdout.splitlines() if " " in line)
-        dib = dib_file.read_bytes() if "dib" in lines else None
-        return lines.get("owner"), lines.get("text"), dib
-
     def copy_text(self, text):
         self.assertEqual(self.probe("copy-text", text).returncode, 0)
         self.assertEqual(self.clipboard()[1], text)

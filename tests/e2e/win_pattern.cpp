@@ -1,8 +1,12 @@
 // A helper for the end-to-end tests: a borderless window over the whole screen painted with a
 // known pattern, so that captures can be checked pixel by pixel. Neighbouring pixels always
 // differ (red follows x, green follows y) and no pixel is pure red, the rubber band's colour.
+//
+// With the arguments "topmost LEFT TOP WIDTH HEIGHT" it is instead another program's small
+// always-on-top window (a video player's, say) at that place, painted in kTopmostColour.
 #include <windows.h>
 
+#include <cwchar>
 #include <vector>
 
 #include "runtime/win32/dib.h"
@@ -30,8 +34,17 @@ const std::vector<DWORD>& screenPattern() {
     return pixels;
 }
 
+constexpr COLORREF kTopmostColour = RGB(40, 160, 90);
+
 void paint(HWND hwnd) {
     const moyuan::win32::PaintDc dc(hwnd);
+    if (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) {
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        const moyuan::win32::UniqueBrush colour(CreateSolidBrush(kTopmostColour));
+        FillRect(dc.get(), &client, colour.get());
+        return;
+    }
     const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
     const BITMAPINFO info = moyuan::win32::topDownInfo32(w, h);
     SetDIBitsToDevice(dc.get(), 0, 0, w, h, 0, 0, 0, h, screenPattern().data(), &info, DIB_RGB_COLORS);
@@ -49,15 +62,28 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    const bool topmost = argc == 6 && std::wcscmp(argv[1], L"topmost") == 0;
+    RECT place{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (topmost) {
+        place.left = std::wcstol(argv[2], nullptr, 10);
+        place.top = std::wcstol(argv[3], nullptr, 10);
+        place.right = place.left + std::wcstol(argv[4], nullptr, 10);
+        place.bottom = place.top + std::wcstol(argv[5], nullptr, 10);
+    }
+    LocalFree(argv);
+
     WNDCLASSW wc{};
     wc.lpfnWndProc = windowProc;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = L"MoyuanTestPattern";
+    wc.lpszClassName = topmost ? L"MoyuanTestTopmost" : L"MoyuanTestPattern";
     RegisterClassW(&wc);
-    HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"pattern", WS_POPUP, 0, 0,
-                                GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
-                                nullptr, instance, nullptr);
+    const DWORD exStyle = WS_EX_TOOLWINDOW | (topmost ? WS_EX_TOPMOST | WS_EX_NOACTIVATE : 0);
+    HWND hwnd = CreateWindowExW(exStyle, wc.lpszClassName, L"pattern", WS_POPUP, place.left, place.top,
+                                place.right - place.left, place.bottom - place.top, nullptr, nullptr,
+                                instance, nullptr);
     ShowWindow(hwnd, SW_SHOWNOACTIVATE);
     UpdateWindow(hwnd);
     MSG msg;

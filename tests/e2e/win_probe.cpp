@@ -151,6 +151,8 @@ int readScreen(int x, int y, int width, int height, const wchar_t* file) {
 //        win_probe read-screen X Y W H FILE  writes the screen's area to FILE as a 24-bit BMP
 //        win_probe hit CLASS X Y           prints what part of the window the screen point is
 //                                          (WM_NCHITTEST: 8 the minimise box, 20 the close box)
+//        win_probe capture CLASS           prints the id of the window of that window's thread
+//                                          that holds the mouse (0: none)
 //        win_probe hold-clipboard MS       opens the clipboard, prints "held", waits MS ms,
 //                                          prints "released" and closes it
 int wmain(int argc, wchar_t** argv) {
@@ -198,14 +200,17 @@ int wmain(int argc, wchar_t** argv) {
         std::fflush(stdout);
         return 0;
     }
-    if (verb == L"focus") {
+    if (verb == L"focus" || verb == L"capture") {
+        // As the window's thread tells another process: the window with the keyboard focus, or
+        // the one that holds the mouse.
         HWND h = FindWindowW(cls, nullptr);
         if (!h) return 1;
         GUITHREADINFO info{};
         info.cbSize = sizeof info;
         if (!GetGUIThreadInfo(GetWindowThreadProcessId(h, nullptr), &info)) return 1;
-        std::wprintf(L"focus id=%#llx\n",
-                     info.hwndFocus ? static_cast<unsigned long long>(GetWindowLongPtrW(info.hwndFocus, GWLP_ID)) : 0ull);
+        const HWND which = verb == L"focus" ? info.hwndFocus : info.hwndCapture;
+        std::wprintf(L"%ls id=%#llx\n", verb.c_str(),
+                     which ? static_cast<unsigned long long>(GetWindowLongPtrW(which, GWLP_ID)) : 0ull);
         std::fflush(stdout);
         return 0;
     }

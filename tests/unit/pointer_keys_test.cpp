@@ -34,6 +34,22 @@ TEST(PointerKeys, ArrowsMoveOnePixelShiftTenNeverOffTheScreen) {
     }
 }
 
+TEST(PointerKeys, APlaceBeyondTheScreenCountsAtItsNearestPixel) {
+    // Where a drag's pointer lies on another monitor, or past the edge the surface covers.
+    struct Case {
+        PointerPosition at, counts;
+    };
+    const Case cases[] = {
+        {{500, 300}, {500, 300}},   {{0, 0}, {0, 0}},        {{1023, 767}, {1023, 767}},
+        {{-1, 300}, {0, 300}},      {{1024, 300}, {1023, 300}}, {{500, -40}, {500, 0}},
+        {{500, 768}, {500, 767}},   {{-3000, 5000}, {0, 767}},  {{70000, -70000}, {1023, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y);
+        EXPECT_EQ(clampedToScreen(c.at, 1024, 768), c.counts);
+    }
+}
+
 } // namespace
 } // namespace moyuan
 

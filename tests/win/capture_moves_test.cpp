@@ -10,6 +10,7 @@
 #include "runtime/win32/gdi_snapshot.h"
 #include "tests/win/gdi_slots.h"
 #include "tests/win/main_form_fixture.h"
+#include "tests/win/test_windows.h"
 
 namespace moyuan {
 namespace {
@@ -62,14 +63,27 @@ TEST_F(CaptureMovesTest, WhereThePanelIsNotAllShownTheMarkersPictureIsStillWhatT
         const char* name;
         bool boxShown;
         int windowLeft, windowTop;
+        bool otherWindowOver; // another top-level window, always on top, over part of it
     };
     const Case cases[] = {
-        {"the picture box over part of the area", true, 0, 0},
-        {"the window pushed beyond the left edge", false, -150, 0},
-        {"the window pushed beyond the top edge", false, 0, -90},
+        {"the picture box over part of the area", true, 0, 0, false},
+        {"the window pushed beyond the left edge", false, -150, 0, false},
+        {"the window pushed beyond the top edge", false, 0, -90, false},
+        {"another window over part of the area", false, 0, 0, true},
     };
+    const win32::UniqueBrush colour(CreateSolidBrush(RGB(3, 200, 7)));
+    ASSERT_TRUE(testing_support::registerTestClass(L"MoyuanTestColouredWindow", DefWindowProcW, colour.get()));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        testing_support::OwnedWindow other;
+        if (c.otherWindowOver) {
+            other.reset(CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
+                                        L"MoyuanTestColouredWindow", L"", WS_POPUP, 300, 200, 120, 90, nullptr,
+                                        nullptr, GetModuleHandleW(nullptr), nullptr));
+            ASSERT_TRUE(other);
+            ShowWindow(other.get(), SW_SHOWNOACTIVATE);
+            UpdateWindow(other.get());
+        }
         runtime_->setProperty(图片框1, Property::Visible, c.boxShown ? 1 : 0);
         runtime_->setProperty(kWindow, Property::Left, c.windowLeft);
         runtime_->setProperty(kWindow, Property::Top, c.windowTop);

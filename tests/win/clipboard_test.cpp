@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/win/debug_output_listener.h"
 #include "tests/win/gdi_slots.h"
 #include "tests/win/main_form_fixture.h"
 #include "tests/win/test_clipboard.h"
@@ -102,6 +103,7 @@ TEST_F(ClipboardTest, AClipboardHeldElsewhereIsGivenUpOnWithinATenthOfASecond) {
         WaitForSingleObject(letGo.get(), 10'000);
     });
     const bool holding = WaitForSingleObject(held.get(), 10'000) == WAIT_OBJECT_0;
+    testing_support::DebugOutputListener debugOutput;
     const ULONGLONG start = GetTickCount64();
     const bool put = holding && runtime_->copyPictureToClipboard(picture);
     const ULONGLONG took = GetTickCount64() - start;
@@ -116,6 +118,8 @@ TEST_F(ClipboardTest, AClipboardHeldElsewhereIsGivenUpOnWithinATenthOfASecond) {
     RecordProperty("given_up_after_ms", std::to_string(took));
     EXPECT_EQ(clipboardText(), L"earlier");
     EXPECT_EQ(GetOpenClipboardWindow(), nullptr);
+    EXPECT_NE(debugOutput.waitForLine("moyuan: OpenClipboard failed, error "), "")
+        << "a maintainer cannot tell why nothing was copied";
     // Once free, it takes the picture.
     EXPECT_TRUE(runtime_->copyPictureToClipboard(picture));
     EXPECT_GE(clipboardDib().size(), picture.size() - 14);

@@ -14,35 +14,8 @@ namespace {
 
 using testing_support::pumpMessages;
 
-class KeyboardSelection : public testing_support::MainFormTest {
+class KeyboardSelection : public testing_support::FrozenScreenTest {
 protected:
-    void SetUp() override {
-        MainFormTest::SetUp();
-        // As after a click on "截图": the button has the focus, and the surface takes it over.
-        SetForegroundWindow(window_);
-        SetFocus(control(按钮1));
-        enterCaptureMode(*runtime_, state_);
-        pumpMessages();
-        ASSERT_EQ(GetFocus(), control(画板1)) << "the frozen screen has the keyboard";
-    }
-    void TearDown() override {
-        if (runtime_->property(kWindow, Property::Border) == kBorderNone) leaveCaptureMode(*runtime_, state_);
-        MainFormTest::TearDown();
-    }
-    // A key pressed and let go, as the keyboard delivers it to the window with the focus.
-    void press(UINT key, bool shift = false) {
-        BYTE keys[256]{};
-        GetKeyboardState(keys);
-        const BYTE shiftWas = keys[VK_SHIFT];
-        keys[VK_SHIFT] = shift ? 0x80 : 0;
-        SetKeyboardState(keys);
-        const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;
-        SendMessageW(GetFocus(), WM_KEYDOWN, key, scan | 1);
-        SendMessageW(GetFocus(), WM_KEYUP, key, scan | 0xC0000001);
-        keys[VK_SHIFT] = shiftWas;
-        SetKeyboardState(keys);
-        pumpMessages();
-    }
     // Puts the pointer there and waits until the system reports it there. (Under Wine the
     // X server's report of an earlier move of the pointer can still come in for a moment.)
     void placePointer(int x, int y) {
@@ -61,7 +34,6 @@ protected:
         GetCursorPos(&p);
         return p;
     }
-    bool inCaptureMode() { return runtime_->property(kWindow, Property::Border) == kBorderNone; }
 };
 
 TEST_F(KeyboardSelection, ArrowsMoveThePointerAndEnterTakesTheAreaBetweenTwoPlaces) {

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "capture/capture_mode.h"
 #include "state/program_state.h"
 #include "state/control_ids.h"
 #include "forms/main_form.h"
@@ -41,6 +42,39 @@ protected:
     ProgramState state_;
     std::unique_ptr<win32::Win32FormRuntime> runtime_;
     HWND window_ = nullptr;
+};
+
+// The same in capture mode, entered as after a click on "截图": the button had the focus, and
+// the frozen screen takes it over. Capture mode is left again after each test.
+class FrozenScreenTest : public MainFormTest {
+protected:
+    void SetUp() override {
+        MainFormTest::SetUp();
+        SetForegroundWindow(window_);
+        SetFocus(control(按钮1));
+        enterCaptureMode(*runtime_, state_);
+        pumpMessages();
+        ASSERT_EQ(GetFocus(), control(画板1)) << "the frozen screen has the keyboard";
+    }
+    void TearDown() override {
+        if (inCaptureMode()) leaveCaptureMode(*runtime_, state_);
+        MainFormTest::TearDown();
+    }
+    bool inCaptureMode() { return runtime_->property(kWindow, Property::Border) == kBorderNone; }
+    // A key pressed and let go, as the keyboard delivers it to the window with the focus.
+    void press(UINT key, bool shift = false) {
+        BYTE keys[256]{};
+        GetKeyboardState(keys);
+        const BYTE shiftWas = keys[VK_SHIFT];
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        SetKeyboardState(keys);
+        const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;
+        SendMessageW(GetFocus(), WM_KEYDOWN, key, scan | 1);
+        SendMessageW(GetFocus(), WM_KEYUP, key, scan | 0xC0000001);
+        keys[VK_SHIFT] = shiftWas;
+        SetKeyboardState(keys);
+        pumpMessages();
+    }
 };
 
 } // namespace moyuan::testing_support
