@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,46 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM 
                                   FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 std::atomic<unsigned> temporaryCounter{0};
+
+constexpr std::wstring_view kPrefix = L"~moyuan-";
+constexpr std::wstring_view kSuffix = L".tmp";
+
+bool allDigits(std::wstring_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+}
+
+// Whether the name is one this program gives its temporary files: the prefix, a process id, a
+// hyphen, a counter, the suffix, and nothing else.
+bool temporaryName(std::wstring_view name) {
+    if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix)) return false;
+    name = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+    const std::size_t hyphen = name.find(L'-');
+    return hyphen != std::wstring_view::npos && allDigits(name.substr(0, hyphen)) &&
+           allDigits(name.substr(hyphen + 1));
+}
+
+struct CloseFind {
+    void operator()(HANDLE h) const { FindClose(h); }
+};
+
+// A save killed in the instant between the mark coming off and the rename leaves its file
+// behind. The next save to the folder deletes such files; one that a running save holds open
+// refuses to go, and nothing of another name is touched.
+void removeLeftovers(const std::wstring& folder) {
+    WIN32_FIND_DATAW found{};
+    const std::wstring pattern = folder + L"\\" + std::wstring(kPrefix) + L"*" + std::wstring(kSuffix);
+    const HANDLE first = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (first == INVALID_HANDLE_VALUE) return;
+    const Unique<HANDLE, CloseFind> search(first);
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !temporaryName(found.cFileName)) continue;
+        if (!DeleteFileW((folder + L"\\" + found.cFileName).c_str())) {
+            const DWORD error = GetLastError();
+            if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED && error != ERROR_FILE_NOT_FOUND)
+                traceFailure(L"DeleteFileW", error);
+        }
+    } while (FindNextFileW(search.get(), &found));
+}
 
 // Renames the open file to the target, replacing a file of that name. Windows refuses to
 // replace a read-only file or one that is open anywhere, Wine only the latter.
@@ -50,9 +91,10 @@ TemporaryFile::~TemporaryFile() {
 }
 
 bool TemporaryFile::create(const std::wstring& folder) {
-    const std::wstring stem = folder + L"\\~moyuan-" + std::to_wstring(GetCurrentProcessId()) + L"-";
+    removeLeftovers(folder);
+    const std::wstring stem = folder + L"\\" + std::wstring(kPrefix) + std::to_wstring(GetCurrentProcessId()) + L"-";
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        std::wstring path = stem + std::to_wstring(temporaryCounter.fetch_add(1)) + L".tmp";
+        std::wstring path = stem + std::to_wstring(temporaryCounter.fetch_add(1)) + std::wstring(kSuffix);
         // DELETE access lets this handle mark the file for deletion and rename it.
         UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));

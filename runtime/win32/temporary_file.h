@@ -13,7 +13,8 @@ namespace moyuan::win32 {
 
 // A fresh file in a folder, open for this process alone, which the system deletes when the
 // process ends without having renamed it: it is marked for deletion from the moment it is made
-// until the moment it takes the target's name. Its name is short whatever the target's is.
+// until the moment it takes the target's name. Its name is short whatever the target's is:
+// ~moyuan-<process id>-<counter>.tmp.
 class TemporaryFile {
 public:
     TemporaryFile() = default;
@@ -22,7 +23,8 @@ public:
     // Gone unless it became the target.
     ~TemporaryFile();
 
-    // Makes the file in the folder (a full path without a trailing separator).
+    // Makes the file in the folder (a full path without a trailing separator), once files of
+    // such names that earlier saves left behind and no one holds open are gone.
     bool create(const std::wstring& folder);
     // Appends the bytes.
     bool write(std::span<const std::uint8_t> bytes);

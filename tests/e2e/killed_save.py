@@ -1,8 +1,10 @@
 """A save killed part-way, as a crash, a log-off or "End task" kills it: a nearly full-screen
 picture is saved, then saved again under the same name with the program killed (SIGKILL, by the
 process id the test started) at moments spread from before the write starts to after it ends.
-After every kill the name holds the old picture or the whole new one, byte for byte, and once
-the program has started again the folder holds nothing else.
+After every kill the name holds the old picture or the whole new one, byte for byte. Once the
+program has started again the folder holds nothing else, but for a kill in the instant between
+the temporary file's deletion mark coming off and its rename: that file holds the whole new
+picture, and the next save to the folder removes it.
 
 Runs in a Wine session of its own on a 1920 x 1080 screen: a picture of about 6 MB.
 """
@@ -150,7 +152,7 @@ class KilledSaveTest(PatternProgramTest):
         last = int(ended) + 8
         step = -(-last // (MAX_KILLS - 1))
         offsets = list(range(0, last + 1, step)) + [int(ended * 3) + 50]
-        outcomes = []
+        outcomes, leftovers = [], set()
         self.fresh_program()
         for offset in offsets:
             self.target.write_bytes(old)
@@ -160,14 +162,29 @@ class KilledSaveTest(PatternProgramTest):
             self.assertTrue(left in (old, new), f"killed {offset} ms after the key: the name holds neither picture")
             outcomes.append("old" if left == old else "new")
             beside = [n for n in held if n != f"{NAME}.jpg"]
-            print(f"  killed {offset:3d} ms after the key: the {outcomes[-1]} picture"
-                  f"{'; just before the kill a temporary file lay beside it' if beside else ''}")
-            # Once the program runs again, the folder holds the picture alone.
+            report = f"  killed {offset:3d} ms after the key: the {outcomes[-1]} picture"
+            if beside:
+                report += "; just before the kill a temporary file lay beside it"
+            # Once the program runs again, the system has deleted the temporary file, unless the
+            # kill came in the instant between its deletion mark coming off and the rename: then
+            # it holds the whole new picture, and the next save to the folder removes it.
             self.fresh_program()
-            self.assertEqual(self.names(), [f"{NAME}.jpg"], f"killed {offset} ms after the key")
+            for name in set(self.names()) - {f"{NAME}.jpg"} - leftovers:
+                self.assertRegex(name, r"^~moyuan-\d+-\d+\.tmp$", f"killed {offset} ms after the key")
+                self.assertTrue((self.folder / name).read_bytes() == new, f"{name} is not the whole new picture")
+                leftovers.add(name)
+                report += f"; {name}, the whole new picture, stayed"
+            print(report)
         self.assertIn("old", outcomes, "no kill came before the save")
         self.assertIn("new", outcomes, "no kill came after the save")
 
+        # A save that runs to its end leaves the picture alone in the folder.
+        self.target.write_bytes(old)
+        self.capture_and_open_the_name_box(NEW_DRAG)
+        self.save_timed()
+        self.assertEqual(self.names(), [f"{NAME}.jpg"], "after the next save")
+        if leftovers:
+            print(f"  the next save removed {len(leftovers)} temporary file(s) left by a kill")
 
 if __name__ == "__main__":
     harness.main()

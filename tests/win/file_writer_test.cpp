@@ -368,6 +368,32 @@ TEST(FileWriterTest, FailurePartWayLeavesTheOldFileAndNoTemporaryFile) {
     }
 }
 
+TEST(FileWriterTest, ALeftoverOfAKilledSaveGoesAtTheNextSaveToItsFolderAndNothingElseDoes) {
+    TempFolder folder;
+    ASSERT_TRUE(folder.created());
+    // What a save killed between the deletion mark coming off and the rename leaves.
+    const Names leftovers = {L"~moyuan-1-0.tmp", L"~moyuan-4294967295-17.tmp"};
+    // Names of no temporary file this program makes, and one of its names held open by a save
+    // that is still running.
+    const Names kept = {L"big.jpg.528.0.tmp", L"~moyuan-1-0.tmp.bak", L"~moyuan--0.tmp", L"~moyuan-1-.tmp",
+                        L"~moyuan-x-0.tmp", L"moyuan-1-0.tmp", L"~moyuan-1-0.txt", L"~moyuan-2-3-4.tmp"};
+    const std::wstring running = L"~moyuan-2-5.tmp";
+    for (const std::wstring& name : leftovers) put(folder / name, pattern(100, 1));
+    for (const std::wstring& name : kept) put(folder / name, pattern(100, 2));
+    put(folder / running, pattern(100, 3));
+    ASSERT_TRUE(CreateDirectoryW((folder / L"~moyuan-3-0.tmp").c_str(), nullptr));
+    UniqueFile held(CreateFileW((folder / running).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held);
+
+    EXPECT_TRUE(writeFileSafely(folder / L"picture.jpg", pattern(50, 4)));
+    Names expected = kept;
+    expected.insert(expected.end(), {running, L"~moyuan-3-0.tmp", L"picture.jpg"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folder.names(), expected);
+    for (const std::wstring& name : kept) EXPECT_EQ(readAll(folder / name), pattern(100, 2));
+}
+
 TEST(FileWriterTest, FolderThatDoesNotExistFailsAndCreatesNothing) {
     TempFolder folder;
     ASSERT_TRUE(folder.created());
