@@ -53,7 +53,11 @@ void removeLeftovers(const std::wstring& folder) {
     WIN32_FIND_DATAW found{};
     const std::wstring pattern = folder + L"\\" + std::wstring(kPrefix) + L"*" + std::wstring(kSuffix);
     const HANDLE first = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
-    if (first == INVALID_HANDLE_VALUE) return;
+    if (first == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) traceFailure(L"FindFirstFileExW", error);
+        return;
+    }
     const Unique<HANDLE, CloseFind> search(first);
     do {
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !temporaryName(found.cFileName)) continue;
@@ -151,7 +155,7 @@ void TemporaryFile::takeOver(const WIN32_FILE_ATTRIBUTE_DATA& old) {
 bool TemporaryFile::replace(const std::wstring& target) {
     // The mark comes off first: renamed with it, the new picture would be deleted at the close,
     // and the old one is gone by then. Only the instant between the two calls leaves the file
-    // to a kill.
+    // to a kill; the next save to the folder removes it then.
     if (marked_ && !markForDeletion(false)) return false;
     if (!renameOver(file_.get(), target)) {
         traceFailure(L"SetFileInformationByHandle(FileRenameInfo)");
