@@ -11,8 +11,8 @@ namespace moyuan::win32 {
 
 // Writes the bytes to the file so that its name always holds a whole file, the old one or the
 // new one: they go to a temporary file in the same folder (exclusive access while open, deleted
-// by the system if the process ends first), are flushed, and the temporary file is then
-// renamed over the target in one step. The new file keeps the old one's attributes and creation
+// by the system if the process ends first, or else by the next write to the folder), are
+// flushed, and the temporary file is then renamed over the target in one step. The new file keeps the old one's attributes and creation
 // time. A read-only target, a folder and a file open elsewhere are never replaced. On any
 // failure the old file is untouched, no temporary file remains, and the result is false. An
 // empty name is a failure. Relative names resolve against the current directory.

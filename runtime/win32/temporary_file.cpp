@@ -46,9 +46,10 @@ struct CloseFind {
     void operator()(HANDLE h) const { FindClose(h); }
 };
 
-// A save killed in the instant between the mark coming off and the rename leaves its file
-// behind. The next save to the folder deletes such files; one that a running save holds open
-// refuses to go, and nothing of another name is touched.
+// A save killed in one of the two instants its file is not marked for deletion, right after it
+// is made (the file is empty then) and right before the rename (it holds the whole new file),
+// leaves that file behind. The next save to the folder deletes such files; one that a running
+// save holds open refuses to go, and nothing of another name is touched.
 void removeLeftovers(const std::wstring& folder) {
     WIN32_FIND_DATAW found{};
     const std::wstring pattern = folder + L"\\" + std::wstring(kPrefix) + L"*" + std::wstring(kSuffix);
@@ -110,8 +111,9 @@ bool TemporaryFile::create(const std::wstring& folder) {
         }
         file_ = std::move(file);
         path_ = std::move(path);
-        // From here on a crash, a kill or a log-off leaves nothing behind. Where the mark does
-        // not take, the save goes on and only its own failures delete the file.
+        // From here on a crash, a kill or a log-off leaves nothing behind; in the instant before,
+        // an empty file, which the next save removes. Where the mark does not take, the save
+        // goes on and only its own failures delete the file.
         markForDeletion(true);
         return true;
     }

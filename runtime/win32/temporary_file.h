@@ -12,9 +12,10 @@
 namespace moyuan::win32 {
 
 // A fresh file in a folder, open for this process alone, which the system deletes when the
-// process ends without having renamed it: it is marked for deletion from the moment it is made
-// until the moment it takes the target's name. Its name is short whatever the target's is:
-// ~moyuan-<process id>-<counter>.tmp.
+// process ends without having renamed it: it is marked for deletion right after it is made and
+// until right before it takes the target's name. What a process ending in one of those two
+// instants leaves, the next file made in the folder removes. Its name is short whatever the
+// target's is: ~moyuan-<process id>-<counter>.tmp.
 class TemporaryFile {
 public:
     TemporaryFile() = default;

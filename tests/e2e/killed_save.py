@@ -2,9 +2,10 @@
 picture is saved, then saved again under the same name with the program killed (SIGKILL, by the
 process id the test started) at moments spread from before the write starts to after it ends.
 After every kill the name holds the old picture or the whole new one, byte for byte. Once the
-program has started again the folder holds nothing else, but for a kill in the instant between
-the temporary file's deletion mark coming off and its rename: that file holds the whole new
-picture, and the next save to the folder removes it.
+program has started again the folder holds nothing else, but for a kill in one of the two
+instants the temporary file is not marked for deletion: right after it is made (it is empty)
+and right before its rename (it holds the whole new picture). The next save to the folder
+removes such a file.
 
 Runs in a Wine session of its own on a 1920 x 1080 screen: a picture of about 6 MB.
 """
@@ -166,14 +167,14 @@ class KilledSaveTest(PatternProgramTest):
             if beside:
                 report += "; just before the kill a temporary file lay beside it"
             # Once the program runs again, the system has deleted the temporary file, unless the
-            # kill came in the instant between its deletion mark coming off and the rename: then
-            # it holds the whole new picture, and the next save to the folder removes it.
+            # kill came right after the file was made or right before its rename.
             self.fresh_program()
             for name in set(self.names()) - {f"{NAME}.jpg"} - leftovers:
                 self.assertRegex(name, r"^~moyuan-\d+-\d+\.tmp$", f"killed {offset} ms after the key")
-                self.assertTrue((self.folder / name).read_bytes() == new, f"{name} is not the whole new picture")
+                content = (self.folder / name).read_bytes()
+                self.assertTrue(content in (b"", new), f"{name} is neither empty nor the whole new picture")
                 leftovers.add(name)
-                report += f"; {name}, the whole new picture, stayed"
+                report += f"; {name} stayed, {'empty' if not content else 'the whole new picture'}"
             print(report)
         self.assertIn("old", outcomes, "no kill came before the save")
         self.assertIn("new", outcomes, "no kill came after the save")

@@ -371,7 +371,8 @@ TEST(FileWriterTest, FailurePartWayLeavesTheOldFileAndNoTemporaryFile) {
 TEST(FileWriterTest, ALeftoverOfAKilledSaveGoesAtTheNextSaveToItsFolderAndNothingElseDoes) {
     TempFolder folder;
     ASSERT_TRUE(folder.created());
-    // What a save killed between the deletion mark coming off and the rename leaves.
+    // What a save killed right after making its file, or between the file's deletion mark coming
+    // off and the rename, leaves.
     const Names leftovers = {L"~moyuan-1-0.tmp", L"~moyuan-4294967295-17.tmp"};
     // Names of no temporary file this program makes, and one of its names held open by a save
     // that is still running.
