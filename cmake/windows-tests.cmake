@@ -105,6 +105,13 @@ moyuan_e2e_test(e2e_display_scale ${PROJECT_SOURCE_DIR}/tests/e2e/display_scale.
   SESSION -u MOYUAN_WINE_SESSION MOYUAN_DESKTOP=1920x1080
           MOYUAN_WINE_BUILD=${PROJECT_SOURCE_DIR}/build/wine-scale)
 
+# A save killed part-way, on a 1920 x 1080 screen (a picture of about 6 MB), in a Wine session
+# of its own.
+moyuan_e2e_test(e2e_killed_save ${PROJECT_SOURCE_DIR}/tests/e2e/killed_save.py
+  SESSION -u MOYUAN_WINE_SESSION MOYUAN_DESKTOP=1920x1080
+          MOYUAN_WINE_BUILD=${PROJECT_SOURCE_DIR}/build/wine-killed-save)
+set_tests_properties(e2e_killed_save PROPERTIES TIMEOUT 900)
+
 # Benchmarks: run by tools/bench.sh under Wine, never as timed tests.
 add_executable(capture_bench bench/capture_bench.cpp)
 target_link_libraries(capture_bench PRIVATE moyuan_win32_runtime)

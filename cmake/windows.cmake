@@ -8,7 +8,8 @@ set(win32_runtime_sources
   runtime/win32/picture_box.cpp runtime/win32/wide_text.cpp
   runtime/win32/win32_form_runtime.cpp runtime/win32/window_builder.cpp
   runtime/win32/window_geometry.cpp runtime/win32/dpi.cpp
-  runtime/win32/text_input_box.cpp runtime/win32/file_writer.cpp runtime/win32/runtime_texts.cpp
+  runtime/win32/text_input_box.cpp runtime/win32/file_writer.cpp runtime/win32/temporary_file.cpp
+  runtime/win32/runtime_texts.cpp
   runtime/win32/input_refusal.cpp runtime/win32/screen_area.cpp
   runtime/win32/clipboard.cpp runtime/win32/gdi_snapshot.cpp)
 moyuan_gbk_texts(runtime/win32/runtime_texts.cpp)

@@ -1,6 +1,8 @@
 """The whole use with real input: capture an area, name a folder, save, and find the file."""
 import os
+import select
 import struct
+import subprocess
 
 import harness
 from harness import BUTTON_2, BUTTON_3, INPUT_BOX, PatternProgramTest
@@ -57,23 +59,74 @@ class StorageTest(PatternProgramTest):
         self.assertEqual(list(self.tmp.glob("*.jpg")), [])
 
 
-    def test_read_only_picture_is_kept_byte_for_byte(self):
+    def first_picture(self, folder):
+        """Captures an area and saves it as picture.jpg in the folder: the file."""
         self.capture((100, 100), (300, 200))
-        self.answer(BUTTON_2, harness.windows_path(self.tmp) + "\\")
+        self.answer(BUTTON_2, harness.windows_path(folder) + "\\")
         self.answer(BUTTON_3, "picture")
-        path = self.tmp / "picture.jpg"
+        path = folder / "picture.jpg"
         self.wait_for(path.exists, what="the saved file")
-        old = path.read_bytes()
-        os.chmod(path, 0o444)  # Wine reports it read-only
+        return path
 
-        self.capture((400, 300), (500, 360))
+    def assert_second_save_fails(self, path, others=()):
+        """Saves a larger area under the same name: "保存失败" shows, the file keeps its bytes,
+        and its folder holds nothing new."""
+        old = path.read_bytes()
+        self.capture((100, 100), (700, 500))
         before = self.screenshot("before-save")
         self.answer(BUTTON_3, "picture")
         self.assert_save_failed(before)
         self.assertEqual(path.read_bytes(), old)
-        self.assertEqual(sorted(p.name for p in self.tmp.iterdir()),
-                         ["picture.jpg"], "no temporary file is left")
+        self.assertEqual(sorted(p.name for p in path.parent.iterdir()),
+                         sorted(["picture.jpg", *others]), "no temporary file is left")
+
+    def test_read_only_picture_is_kept_byte_for_byte(self):
+        path = self.first_picture(self.tmp)
+        os.chmod(path, 0o444)  # Wine reports it read-only
+        self.assert_second_save_fails(path)
         self.assertEqual(path.stat().st_mode & 0o777, 0o444)
+
+    def test_a_picture_held_open_elsewhere_is_kept_byte_for_byte(self):
+        path = self.first_picture(self.tmp)
+        holder = subprocess.Popen([harness.WINE, harness.ARGS.probe, "hold-file", harness.windows_path(path)],
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                  text=True)
+        self.addCleanup(lambda: holder.poll() is None and (holder.kill(), holder.wait()))
+        self.addCleanup(holder.stdout.close)
+        ready, _, _ = select.select([holder.stdout], [], [], 20)
+        self.assertTrue(ready and holder.stdout.readline().strip() == "held", "the holder did not open the file")
+        self.assert_second_save_fails(path)
+        holder.stdin.close()
+        self.assertEqual(holder.wait(timeout=20), 0)
+
+    def small_disk(self, size):
+        """A folder on a file system of its own of that size (a tmpfs, mounted for the test)."""
+        disk = self.tmp / "disk"
+        disk.mkdir()
+        r = harness.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "moyuan-small-disk", str(disk)])
+        if r.returncode != 0:
+            self.skipTest(f"a small file system cannot be mounted here: {r.stderr.strip()}")
+        # Lazily: Wine may still hold the folder open for a moment.
+        self.addCleanup(harness.run, ["umount", "--lazy", str(disk)])
+        return disk
+
+    def test_a_full_disk_keeps_the_older_picture_byte_for_byte(self):
+        disk = self.small_disk(1024 * 1024)
+        path = self.first_picture(disk)
+        # Room for less than the larger picture.
+        room = os.statvfs(disk)
+        (disk / "filler").write_bytes(bytes(room.f_bavail * room.f_frsize - 64 * 1024))
+        self.assert_second_save_fails(path, others=["filler"])
+
+    def test_a_name_of_250_characters_saves(self):
+        name = "".join(chr(ord("a") + i % 26) for i in range(250))
+        self.capture((100, 100), (300, 200))
+        self.answer(BUTTON_2, harness.windows_path(self.tmp) + "\\")
+        self.answer(BUTTON_3, name)
+        data = self.saved_picture(name)
+        self.assert_pattern_area(data, 101, 101, 198, 98)
+        self.assertEqual([p.name for p in self.tmp.iterdir()], [name + ".jpg"])
+        self.assertEqual(len(name + ".jpg"), 254)
 
     def box_message(self):
         return self.probe("text", INPUT_BOX, "1003").stdout

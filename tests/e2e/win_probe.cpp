@@ -90,6 +90,18 @@ int holdClipboard(DWORD ms) {
     return 0;
 }
 
+// Holds the file open, shared with nobody, as a viewer that locks what it shows, until a line or
+// the end of the standard input comes.
+int holdFile(const wchar_t* path) {
+    const moyuan::win32::UniqueFile file(
+        CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return 1;
+    std::printf("held\n");
+    std::fflush(stdout);
+    std::getchar();
+    return 0;
+}
+
 // Reads the screen's area as any program can (BitBlt from the screen into a bitmap like the
 // screen's, GetDIBits to 24 bits; on a palette display through the colours the screen shows)
 // and writes it to the file as a 24-bit bottom-up BMP.
@@ -155,6 +167,8 @@ int readScreen(int x, int y, int width, int height, const wchar_t* file) {
 //                                          that holds the mouse (0: none)
 //        win_probe hold-clipboard MS       opens the clipboard, prints "held", waits MS ms,
 //                                          prints "released" and closes it
+//        win_probe hold-file FILE          opens the file shared with nobody, prints "held",
+//                                          and closes it at a line or the end of its input
 int wmain(int argc, wchar_t** argv) {
     if (argc < 3) return 2;
     const std::wstring verb = argv[1];
@@ -164,6 +178,7 @@ int wmain(int argc, wchar_t** argv) {
         return readScreen(std::wcstol(argv[2], nullptr, 10), std::wcstol(argv[3], nullptr, 10),
                           std::wcstol(argv[4], nullptr, 10), std::wcstol(argv[5], nullptr, 10), argv[6]);
     if (verb == L"hold-clipboard") return holdClipboard(static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10)));
+    if (verb == L"hold-file") return holdFile(argv[2]);
     const wchar_t* cls = argv[2];
     const DWORD timeout = argc > 3 ? static_cast<DWORD>(std::wcstoul(argv[3], nullptr, 10)) : 10000;
     if (verb == L"wait") {

@@ -51,7 +51,9 @@ std::vector<std::wstring> namesIn(const std::wstring& folder) {
     return names;
 }
 
-void removeTree(const std::wstring& folder) {
+void removeTree(const std::wstring& name) {
+    // In the long form: a test's files may lie deeper than the classic 260 characters.
+    const std::wstring folder = name.starts_with(L"\\\\?\\") ? name : L"\\\\?\\" + name;
     WIN32_FIND_DATAW data{};
     if (UniqueFind find = findFirst(folder + L"\\*", data)) {
         do {
@@ -103,10 +105,14 @@ class TempFolder {
 public:
     TempFolder() {
         static unsigned counter = 0;
-        wchar_t base[MAX_PATH + 1]{};
-        GetTempPathW(MAX_PATH + 1, base);
-        path_ = std::wstring(base) + L"moyuan_writer_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+        path_ = tempBase() + L"moyuan_writer_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
                 std::to_wstring(GetTickCount()) + L"_" + std::to_wstring(counter++);
+        created_ = CreateDirectoryW(path_.c_str(), nullptr) != FALSE;
+    }
+    // A folder of this name, made anew: a test that runs again in a child process finds the
+    // same one there.
+    explicit TempFolder(const std::wstring& name) : path_(tempBase() + name) {
+        removeTree(path_);
         created_ = CreateDirectoryW(path_.c_str(), nullptr) != FALSE;
     }
     TempFolder(const TempFolder&) = delete;
@@ -119,6 +125,12 @@ public:
     std::vector<std::wstring> names() const { return namesIn(path_); }
 
 private:
+    static std::wstring tempBase() {
+        wchar_t base[MAX_PATH + 1]{};
+        GetTempPathW(MAX_PATH + 1, base);
+        return base;
+    }
+
     std::wstring path_;
     bool created_ = false;
 };
@@ -175,8 +187,7 @@ TEST(FileWriterTest, WritesExactlyTheBytesAndLeavesOnlyTheTarget) {
 }
 
 TEST(FileWriterTest, NameJustShortOfThePathLimitIsWritten) {
-    // The temporary name is longer than the target's: it must not fail where the target's own
-    // name works.
+    // The temporary file must not fail where the target's own name works.
     TempFolder folder;
     ASSERT_TRUE(folder.created());
     const std::size_t room = MAX_PATH - 1 - (folder.path().size() + 1);
@@ -192,6 +203,106 @@ TEST(FileWriterTest, NameJustShortOfThePathLimitIsWritten) {
     EXPECT_EQ(readAll(target), bytes);
     EXPECT_EQ(folder.names(), Names{name});
 }
+
+TEST(FileWriterTest, NamesWindowsCanHoldAreWritten) {
+    struct Case {
+        const char* name;
+        std::wstring subfolders, fileName;
+    };
+    // A file name of 255 characters is the longest Windows holds; paths past the classic 260
+    // are fine with it.
+    const std::wstring longest = std::wstring(251, L'n') + L".jpg";
+    const Case cases[] = {
+        {"a name of 255 characters", L"", longest},
+        {"a name of 255 characters in a deep folder", std::wstring(120, L'd') + L"\\" + std::wstring(120, L'e'),
+         longest},
+        {"a name of 254 characters, a picture name of 250", L"", std::wstring(250, L'p') + L".jpg"},
+    };
+    for (const Case& c : cases) {
+        for (const bool hadOld : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (hadOld ? ", over an old file" : ", as a new file"));
+            TempFolder folder;
+            ASSERT_TRUE(folder.created());
+            std::wstring at = L"\\\\?\\" + folder.path();
+            if (!c.subfolders.empty()) {
+                at += L"\\" + c.subfolders.substr(0, c.subfolders.find(L'\\'));
+                ASSERT_TRUE(CreateDirectoryW(at.c_str(), nullptr));
+                at = L"\\\\?\\" + folder.path() + L"\\" + c.subfolders;
+                ASSERT_TRUE(CreateDirectoryW(at.c_str(), nullptr));
+            }
+            // Named the usual way, without the long-path prefix.
+            const std::wstring target = at.substr(4) + L"\\" + c.fileName;
+            if (hadOld) put(L"\\\\?\\" + target, pattern(9, 1));
+
+            const Bytes bytes = pattern(5000, 2);
+            EXPECT_TRUE(writeFileSafely(target, bytes));
+            EXPECT_EQ(readAll(L"\\\\?\\" + target), bytes);
+            EXPECT_EQ(namesIn(L"\\\\?\\" + at.substr(4)), Names{c.fileName});
+        }
+    }
+}
+
+// The replace on its own: what a fault right before the rename leaves, whether the write
+// fails there or the process dies there.
+class ReplaceStepTest : public ::testing::TestWithParam<bool> {
+protected:
+    // Whether the folder holds the old file, if there was one, and one temporary file beside
+    // it, named shortly whatever the target's name: the moment of the fault is the one wanted.
+    static bool temporaryBeside(const TempFolder& folder, const std::wstring& fileName, bool hadOld) {
+        const Names names = folder.names();
+        const auto temporary = std::find_if(names.begin(), names.end(),
+                                            [&](const std::wstring& name) { return name != fileName; });
+        return names.size() == (hadOld ? 2u : 1u) && temporary != names.end() && temporary->size() <= 40 &&
+               temporary->ends_with(L".tmp");
+    }
+};
+
+TEST_P(ReplaceStepTest, FailureBeforeTheRenameLeavesTheOldFileAndNoTemporaryFile) {
+    const bool hadOld = GetParam();
+    TempFolder folder;
+    ASSERT_TRUE(folder.created());
+    const std::wstring fileName = std::wstring(250, L'r') + L".jpg";
+    const std::wstring target = folder / fileName;
+    const Bytes old = pattern(3000, 1);
+    if (hadOld) put(target, old);
+
+    bool reached = false;
+    WriteFaults faults;
+    faults.beforeRename = [&] {
+        reached = true;
+        EXPECT_TRUE(temporaryBeside(folder, fileName, hadOld));
+        return false;
+    };
+    EXPECT_FALSE(writeFileSafely(target, pattern(2 * kMiB + 3, 2), &faults));
+    EXPECT_TRUE(reached);
+    EXPECT_EQ(folder.names(), hadOld ? Names{fileName} : Names{});
+    EXPECT_EQ(readAll(target), hadOld ? std::optional<Bytes>(old) : std::nullopt);
+}
+
+TEST_P(ReplaceStepTest, ProcessEndedBeforeTheRenameLeavesTheOldFileAndNoTemporaryFile) {
+    const bool hadOld = GetParam();
+    // The write runs again in a child process, which ends abruptly, as a kill ends it: the
+    // folder must be the one the child writes to.
+    TempFolder folder(std::wstring(L"moyuan_writer_killed_") + (hadOld ? L"old_" : L"new_") +
+                      std::to_wstring(sizeof(void*) * 8));
+    ASSERT_TRUE(folder.created());
+    const std::wstring fileName = L"被打断.jpg";
+    const std::wstring target = folder / fileName;
+    const Bytes old = pattern(3000, 3);
+    if (hadOld) put(target, old);
+
+    constexpr UINT kKilled = 77, kKilledElsewhere = 78;
+    WriteFaults faults;
+    faults.beforeRename = [&] {
+        TerminateProcess(GetCurrentProcess(), temporaryBeside(folder, fileName, hadOld) ? kKilled : kKilledElsewhere);
+        return true;
+    };
+    EXPECT_EXIT(writeFileSafely(target, pattern(2 * kMiB + 3, 4), &faults), ::testing::ExitedWithCode(kKilled), "");
+    EXPECT_EQ(folder.names(), hadOld ? Names{fileName} : Names{}) << "the system deleted the temporary file";
+    EXPECT_EQ(readAll(target), hadOld ? std::optional<Bytes>(old) : std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(OverAnOldFileOrNot, ReplaceStepTest, ::testing::Bool());
 
 TEST(FileWriterTest, RelativeNamesResolveAgainstTheCurrentDirectory) {
     struct Case {
@@ -242,7 +353,8 @@ TEST(FileWriterTest, FailurePartWayLeavesTheOldFileAndNoTemporaryFile) {
             const Bytes old = pattern(300, 1), bytes = pattern(c.size, 2);
             if (hadOld) put(target, old);
 
-            const WriteFaults faults{c.failAfter};
+            WriteFaults faults;
+            faults.failAfterBytes = c.failAfter;
             EXPECT_EQ(writeFileSafely(target, bytes, &faults), c.succeeds);
             if (c.succeeds) {
                 EXPECT_EQ(readAll(target), bytes);
@@ -256,6 +368,33 @@ TEST(FileWriterTest, FailurePartWayLeavesTheOldFileAndNoTemporaryFile) {
     }
 }
 
+TEST(FileWriterTest, ALeftoverOfAKilledSaveGoesAtTheNextSaveToItsFolderAndNothingElseDoes) {
+    TempFolder folder;
+    ASSERT_TRUE(folder.created());
+    // What a save killed right after making its file, or between the file's deletion mark coming
+    // off and the rename, leaves.
+    const Names leftovers = {L"~moyuan-1-0.tmp", L"~moyuan-4294967295-17.tmp"};
+    // Names of no temporary file this program makes, and one of its names held open by a save
+    // that is still running.
+    const Names kept = {L"big.jpg.528.0.tmp", L"~moyuan-1-0.tmp.bak", L"~moyuan--0.tmp", L"~moyuan-1-.tmp",
+                        L"~moyuan-x-0.tmp", L"moyuan-1-0.tmp", L"~moyuan-1-0.txt", L"~moyuan-2-3-4.tmp"};
+    const std::wstring running = L"~moyuan-2-5.tmp";
+    for (const std::wstring& name : leftovers) put(folder / name, pattern(100, 1));
+    for (const std::wstring& name : kept) put(folder / name, pattern(100, 2));
+    put(folder / running, pattern(100, 3));
+    ASSERT_TRUE(CreateDirectoryW((folder / L"~moyuan-3-0.tmp").c_str(), nullptr));
+    UniqueFile held(CreateFileW((folder / running).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held);
+
+    EXPECT_TRUE(writeFileSafely(folder / L"picture.jpg", pattern(50, 4)));
+    Names expected = kept;
+    expected.insert(expected.end(), {running, L"~moyuan-3-0.tmp", L"picture.jpg"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folder.names(), expected);
+    for (const std::wstring& name : kept) EXPECT_EQ(readAll(folder / name), pattern(100, 2));
+}
+
 TEST(FileWriterTest, FolderThatDoesNotExistFailsAndCreatesNothing) {
     TempFolder folder;
     ASSERT_TRUE(folder.created());
@@ -265,16 +404,28 @@ TEST(FileWriterTest, FolderThatDoesNotExistFailsAndCreatesNothing) {
     EXPECT_EQ(folder.names(), Names{});
 }
 
-TEST(FileWriterTest, TargetOpenElsewhereWithoutSharingFailsAndStaysIntact) {
-    for (const DWORD access : {DWORD{GENERIC_READ}, DWORD{GENERIC_READ | GENERIC_WRITE}}) {
+TEST(FileWriterTest, TargetOpenElsewhereFailsAndStaysIntact) {
+    struct Case {
+        const char* name;
+        DWORD access, sharing;
+    };
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const Case cases[] = {
+        {"read, shared with nobody", GENERIC_READ, 0},
+        {"read and write, shared with nobody", GENERIC_READ | GENERIC_WRITE, 0},
+        // Found free to go, and written: the rename itself is refused.
+        {"read, shared with everyone", GENERIC_READ, kShareAll},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         TempFolder folder;
         ASSERT_TRUE(folder.created());
         const std::wstring target = folder / L"held.bin";
         const Bytes old = pattern(200, 3);
         put(target, old);
         {
-            UniqueFile held(CreateFileW(target.c_str(), access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                        nullptr));
+            UniqueFile held(CreateFileW(target.c_str(), c.access, c.sharing, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
             ASSERT_TRUE(held);
             EXPECT_FALSE(writeFileSafely(target, pattern(10, 4)));
             EXPECT_EQ(folder.names(), Names{L"held.bin"}) << "no temporary file remains";
