@@ -87,6 +87,7 @@ public:
     }
     int screenWidth() override { return real_.screenWidth(); }
     int screenHeight() override { return real_.screenHeight(); }
+    int formLength(int length) override { return real_.formLength(length); }
     PictureBytes snapshot(WindowHandle window) override {
         PictureBytes picture;
         timed(kPicture, [&] { picture = real_.snapshot(window); });

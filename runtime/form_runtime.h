@@ -123,6 +123,9 @@ public:
     virtual WindowHandle windowHandle(ControlId control) = 0;
     virtual int screenWidth() = 0;
     virtual int screenHeight() = 0;
+    // A length of the form (a number at 96 dpi, 100 %) in screen pixels at the display scale
+    // of the main window, as the form's places and sizes are scaled.
+    virtual int formLength(int length) = 0;
     // The screen area of the window as it is displayed; 0 means the whole screen; a handle
     // that names no window gives the empty sequence.
     virtual PictureBytes snapshot(WindowHandle window) = 0;

@@ -9,11 +9,12 @@ namespace {
 
 Text text(std::string_view s) { return Text(s); }
 
-// The notices of "保存" all point where the missing-folder notice does.
-constexpr double kSaveNoticeOffset = 50;
+// The notices of "保存" all point where the missing-folder notice does: this far (a length of
+// the form, scaled with the display like the buttons it keeps clear of) below the middle.
+constexpr int kSaveNoticeOffset = 50;
 
 void saveNotice(FormRuntime& runtime, std::string_view message) {
-    const NoticePoint at = noticePoint(runtime, 按钮3, kSaveNoticeOffset);
+    const NoticePoint at = noticePoint(runtime, 按钮3, runtime.formLength(kSaveNoticeOffset));
     runtime.balloonNotice(气球提示框1, at.x, at.y, text(message), IconIndex::None);
 }
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <optional>
-#include <vector>
 
 namespace moyuan {
 
@@ -45,7 +45,10 @@ constexpr PointerPosition pointerMovedBy(PointerPosition at, ArrowKey key, bool 
 // Wine: it does both (the report of its X server comes back in its own time, after its own);
 // Windows reports a SetCursorPos once, in order, and then this only ever sees the last place. A report of one of the
 // arrows' places shortly after the last arrow is such a late report, no move of the user's;
-// any other report is, and from then on the arrows go on from where the mouse put it.
+// any other report is, and from then on the arrows go on from where the mouse put it. Every
+// place the arrows put the pointer at within that time is remembered, however fast the keys
+// come: a burst of hundreds of presses has reports of its first places arriving after its
+// last ones.
 class KeyboardPointer {
 public:
     // How long after an arrow a report of one of its places counts as late, in milliseconds.
@@ -57,33 +60,40 @@ public:
     void forget() { placed_.clear(); }
 
     // Where the next arrow starts from, given where the system says the pointer is.
-    PointerPosition where(PointerPosition systemSays) const { return placed_.empty() ? systemSays : placed_.back(); }
+    PointerPosition where(PointerPosition systemSays) const {
+        return placed_.empty() ? systemSays : placed_.back().at;
+    }
 
     // The arrows moved the pointer from `from` (where where() said it was) to `to`, at the
     // time `nowMs` (a millisecond clock that may wrap around).
     void placed(PointerPosition from, PointerPosition to, std::uint32_t nowMs) {
-        if (placed_.empty()) placed_.push_back(from);
-        if (placed_.size() == kRemembered) placed_.erase(placed_.begin());
-        placed_.push_back(to);
-        lastPlacedMs_ = nowMs;
+        // The place it leaves now is one a late report may still name from now on.
+        if (placed_.empty()) placed_.push_back({from, nowMs});
+        else placed_.back().ms = nowMs;
+        placed_.push_back({to, nowMs});
+        // A place left longer ago than a late report can come is of no more use.
+        while (placed_.size() > 1 && nowMs - placed_.front().ms > kLateMs) placed_.pop_front();
     }
 
     // The system reports the pointer at `at` at the time `nowMs`: whether that is a move to
     // pass on (false: a late report of an earlier place of the arrows, which it has left).
     bool reported(PointerPosition at, std::uint32_t nowMs) {
-        if (placed_.empty() || at == placed_.back()) return true;
-        const bool soonAfter = nowMs - lastPlacedMs_ <= kLateMs;
-        if (soonAfter && std::find(placed_.begin(), placed_.end(), at) != placed_.end()) return false;
+        if (placed_.empty() || at == placed_.back().at) return true;
+        const bool soonAfter = nowMs - placed_.back().ms <= kLateMs;
+        const auto earlier = [&](const Placed& p) { return p.at == at; };
+        if (soonAfter && std::find_if(placed_.begin(), placed_.end(), earlier) != placed_.end()) return false;
         placed_.clear(); // the mouse moved it
         return true;
     }
 
 private:
-    static constexpr std::size_t kRemembered = 64;
+    struct Placed {
+        PointerPosition at;
+        std::uint32_t ms; // when the arrows put it there
+    };
     // Where the arrows started and the places they put the pointer since the mouse last moved
-    // it, the last last; when they did last.
-    std::vector<PointerPosition> placed_;
-    std::uint32_t lastPlacedMs_ = 0;
+    // it, the last last, as far back as a late report can reach.
+    std::deque<Placed> placed_;
 };
 
 } // namespace moyuan

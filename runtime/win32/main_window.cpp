@@ -101,6 +101,22 @@ void MainWindow::changeDpi(int dpi, const RECT& suggested) {
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void MainWindow::rememberFocus() {
+    const HWND focus = GetFocus();
+    if (focus && IsChild(hwnd(), focus)) focused_ = focus;
+}
+
+void MainWindow::giveBackFocus() {
+    const auto canTakeIt = [this](HWND control) {
+        return control && IsWindow(control) && IsChild(hwnd(), control) && IsWindowVisible(control) &&
+               IsWindowEnabled(control);
+    };
+    HWND target = canTakeIt(focused_) ? focused_ : nullptr;
+    for (HWND c = GetWindow(GetWindow(hwnd(), GW_CHILD), GW_HWNDLAST); !target && c; c = GetWindow(c, GW_HWNDPREV))
+        if ((GetWindowLongW(c, GWL_STYLE) & WS_TABSTOP) && canTakeIt(c)) target = c;
+    if (target) SetFocus(target);
+}
+
 void MainWindow::setBorder(int border) {
     if (!hwnd() || (border != kBorderNone && border != kBorderFixed)) return;
     RECT outer{};
@@ -132,6 +148,17 @@ LRESULT MainWindow::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         FillRect(reinterpret_cast<HDC>(wp), &client, background_.get());
         return 1;
     }
+    case WM_ACTIVATE:
+        if (LOWORD(wp) == WA_INACTIVE) {
+            rememberFocus();
+        } else if (!HIWORD(wp)) { // not while minimised
+            giveBackFocus();
+            return 0;
+        }
+        break;
+    case WM_SETFOCUS:
+        giveBackFocus();
+        return 0;
     case WM_ACTIVATEAPP:
         if (!wp) {
             for (Balloon* balloon : balloons_) balloon->programDeactivated();

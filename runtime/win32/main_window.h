@@ -55,6 +55,12 @@ private:
     // The window is now on a monitor of another scale: it takes the place the system
     // suggests and lays out its controls and font again.
     void changeDpi(int dpi, const RECT& suggested);
+    // The keyboard, as in a dialog: the control that has it is remembered when the window
+    // loses the activation and gets it back when the window is active again; at first, and
+    // where that control cannot take it, the keyboard goes to the first control of the form
+    // that has a tab stop (the one made first: the lowest in the stack).
+    void rememberFocus();
+    void giveBackFocus();
 
     const WindowSpec& spec_;
     int border_;
@@ -66,6 +72,7 @@ private:
     std::vector<std::unique_ptr<Control>> controls_;
     std::vector<Balloon*> balloons_;
     std::function<void()> gone_;
+    HWND focused_ = nullptr; // the control that had the keyboard when the window was left
 };
 
 } // namespace moyuan::win32

@@ -282,6 +282,10 @@ std::optional<std::wstring> runTextInputBox(HWND owner, const TextInputRequest& 
     if (owner) owner = GetAncestor(owner, GA_ROOT);
     InputBox box(owner, request);
     if (!box.ready()) return std::nullopt;
+    // The owner's control with the keyboard (the button that opened the box) has it back
+    // afterwards: disabling the owner takes it away.
+    const HWND focus = GetFocus();
+    const HWND ownersFocus = owner && focus && IsChild(owner, focus) ? focus : nullptr;
     DisabledOwner disabled(owner);
     box.show();
 
@@ -315,6 +319,8 @@ std::optional<std::wstring> runTextInputBox(HWND owner, const TextInputRequest& 
     disabled.restore();
     box.close();
     if (owner && IsWindow(owner) && (wasActive || !GetActiveWindow())) SetActiveWindow(owner);
+    if (ownersFocus && IsWindow(ownersFocus) && IsWindowEnabled(ownersFocus) && GetActiveWindow() == owner)
+        SetFocus(ownersFocus);
     if (quitCode) PostQuitMessage(*quitCode);
     return result;
 }

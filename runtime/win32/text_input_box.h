@@ -26,7 +26,8 @@ inline constexpr int kInputBoxEditId = 1002;
 inline constexpr int kInputBoxMessageId = 1003;
 
 // Shows the box owned by `owner` (which is disabled while the box is open and re-enabled and
-// re-activated after) and runs its own modal message loop until OK/Enter or Cancel/Esc/close.
+// re-activated after, its control that had the keyboard having it again) and runs its own
+// modal message loop until OK/Enter or Cancel/Esc/close.
 // Returns the text on confirmation (possibly empty), nullopt on cancellation. A text that the
 // request refuses is not confirmed: the box stays open and shows what the refusal says.
 // Every message the box's loop takes from the queue is passed to `observe` first.

@@ -11,6 +11,7 @@
 #include "runtime/win32/text_input_box.h"
 #include "runtime/win32/fatal_error.h"
 #include "runtime/win32/picture_box.h"
+#include "runtime/portable/display_scale.h"
 #include "runtime/win32/primary_screen.h"
 #include "runtime/win32/wide_text.h"
 #include "runtime/win32/window_builder.h"
@@ -119,8 +120,23 @@ bool Win32FormRuntime::belongsToMainWindow(HWND hwnd) const {
     return main && hwnd && (hwnd == main || IsChild(main, hwnd));
 }
 
+bool Win32FormRuntime::dropSecondClick(const MSG& msg) {
+    const auto window = reinterpret_cast<std::uintptr_t>(msg.hwnd);
+    if (msg.message == WM_LBUTTONUP) return secondClick_.dropRelease(window);
+    if (msg.message != WM_LBUTTONDOWN) return false;
+    const Control* target = window_->findControl(msg.hwnd);
+    const DoubleClickLimits limits{GetDoubleClickTime(), GetSystemMetrics(SM_CXDOUBLECLK),
+                                   GetSystemMetrics(SM_CYDOUBLECLK)};
+    return secondClick_.dropPress(window, target && target->kind() == ControlKind::DrawPanel, msg.time,
+                                  msg.pt.x, msg.pt.y, limits);
+}
+
 bool Win32FormRuntime::preTranslate(const MSG& msg) {
-    if (msg.message != WM_KEYDOWN || !belongsToMainWindow(msg.hwnd)) return false;
+    if (!belongsToMainWindow(msg.hwnd)) return false;
+    // A double-click by habit on a button whose click spreads a drawing panel under the
+    // pointer (the frozen screen): the second click is no click of the panel's.
+    if (dropSecondClick(msg)) return true;
+    if (msg.message != WM_KEYDOWN) return false;
     const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
     const bool alt = GetKeyState(VK_MENU) < 0;
     const HWND main = window_->hwnd();
@@ -238,6 +254,7 @@ WindowHandle Win32FormRuntime::windowHandle(ControlId id) {
 
 int Win32FormRuntime::screenWidth() { return primaryScreenSize().width; }
 int Win32FormRuntime::screenHeight() { return primaryScreenSize().height; }
+int Win32FormRuntime::formLength(int length) { return window_ ? scaleForDpi(length, window_->dpi()) : length; }
 
 PictureBytes Win32FormRuntime::snapshot(WindowHandle window) {
     const HWND hwnd = reinterpret_cast<HWND>(window);

@@ -8,6 +8,7 @@
 
 #include "runtime/exit_list.h"
 #include "runtime/form_definition.h"
+#include "runtime/portable/second_click.h"
 #include "runtime/win32/covered_controls.h"
 #include "runtime/win32/main_window.h"
 
@@ -34,6 +35,7 @@ public:
     WindowHandle windowHandle(ControlId control) override;
     int screenWidth() override;
     int screenHeight() override;
+    int formLength(int length) override;
     PictureBytes snapshot(WindowHandle window) override;
 
     bool textInput(const Text& prompt, const Text& title, const Text& initialText, Text& variable,
@@ -55,6 +57,9 @@ private:
     // Runs the handlers bound to the event of that control (or of the window).
     void raise(ControlId id, EventCode code, const MouseArgs& args);
     bool preTranslate(const MSG& msg);
+    // Whether the left press or release is the second click of a double-click begun on
+    // another control, which a drawing panel does not take.
+    bool dropSecondClick(const MSG& msg);
     // Shows each message to the controls that watch the user's input (the notices).
     void observe(const MSG& msg) const;
     bool belongsToMainWindow(HWND hwnd) const;
@@ -69,6 +74,7 @@ private:
     const WindowForm* windowForm_ = nullptr;
     std::unique_ptr<MainWindow> window_;
     CoveredControls covered_;
+    SecondClickFilter secondClick_;
     int windowsAlive_ = 0;
     bool loopStarted_ = false;
     int exitCode_ = 0;

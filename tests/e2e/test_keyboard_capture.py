@@ -4,9 +4,11 @@ drag where it is."""
 import struct
 
 import harness
-from harness import BUTTON_1, BUTTON_2, BUTTON_3, INPUT_BOX, MAIN_CLASS, PatternProgramTest, ProgramTest
+from harness import (BUTTON_1, BUTTON_2, BUTTON_3, INPUT_BOX, MAIN_CLASS, PatternProgramTest, ProgramTest,
+                     marker_bounds)
 
 HTMINBUTTON = 8
+RED = (255, 0, 0)
 
 
 class KeyboardCaptureTest(PatternProgramTest):
@@ -69,6 +71,72 @@ class KeyboardCaptureTest(PatternProgramTest):
         self.assertEqual(self.saved_picture("mouse"), by_keys)
         self.probe("close", MAIN_CLASS)
         self.assertEqual(self.program.wait(), 0)
+
+    def test_the_keyboard_starts_on_capture_and_comes_back_to_the_button_it_left(self):
+        self.focus_program(self.window)
+        self.assertEqual(self.focused_id(), BUTTON_1, "the keyboard is not on 截图 at the start")
+        self.key("space")
+        self.wait_for(lambda: self.main_tree()[0].width == 1024, what="capture mode by the space bar")
+        # A press and release of the keys where the cross is: nothing taken, the window back.
+        self.key("Return", "Return")
+        self.wait_for(lambda: self.main_tree()[0].width == 600, what="the window to come back")
+        self.wait_for(lambda: self.focused_id() == BUTTON_1, what="the keyboard back on 截图")
+
+        self.tab_to(BUTTON_2)
+        for closing_key in ("Return", "Escape"):
+            with self.subTest(closed_with=closing_key):
+                self.key("space")
+                self.assertEqual(self.probe("wait", INPUT_BOX, "10000", timeout=30).returncode, 0, "no box")
+                self.key(closing_key)
+                self.assertEqual(self.probe("gone", INPUT_BOX, "10000").returncode, 0)
+                self.wait_for(lambda: self.focused_id() == BUTTON_2, what="the keyboard back on 存储路径")
+        # Space opens the box again at once.
+        self.key("space")
+        self.assertEqual(self.probe("wait", INPUT_BOX, "10000", timeout=30).returncode, 0, "no box")
+        self.key("Escape")
+        self.assertEqual(self.probe("gone", INPUT_BOX, "10000").returncode, 0)
+        # Shift+Tab goes back the other way, as Tab goes: 保存 → 存储路径 → 截图.
+        self.key("shift+Tab")
+        self.wait_for(lambda: self.focused_id() == BUTTON_3, what="Shift+Tab to 保存")
+
+    def test_a_double_click_on_capture_leaves_the_screen_frozen(self):
+        x, y = self.controls[BUTTON_1].centre
+        harness.xdotool("mousemove", str(x), str(y), "click", "--repeat", "2", "--delay", "90", "1")
+        self.wait_for(lambda: self.main_tree()[0].width == 1024, what="capture mode")
+        # Every input before this one has been handled once the move's marker is placed.
+        self.drag((100, 100), (300, 200))
+        self.assertEqual(self.main_tree()[0].width, 1024, "the second click ended capture mode")
+        self.release()
+        self.answer(BUTTON_2, harness.windows_path(self.tmp) + "\\")
+        self.answer(BUTTON_3, "double")
+        self.assert_pattern_area(self.saved_picture("double"), 101, 101, 198, 98)
+
+    def test_a_burst_of_arrows_loses_no_press_and_the_outline_and_picture_agree(self):
+        self.enter_capture_mode()
+        # Below the program's own window, which the frozen screen shows too.
+        start = (1010, 760)
+        harness.xdotool("mousemove", str(start[0]), str(start[1]))
+        self.wait_for_pointer(start)
+        self.key("Return")
+        # 300 presses sent with no pause between them.
+        for count, key in ((90, "shift+Left"), (10, "shift+Up"), (100, "Left"), (100, "Up")):
+            harness.xdotool("key", "--delay", "0", "--repeat", str(count), key)
+        end = (start[0] - 900 - 100, start[1] - 100 - 100)
+        self.wait_for_pointer(end)
+        self.wait_for_marker(start, end)
+        left, top = min(start[0], end[0]), min(start[1], end[1])
+        right, bottom = max(start[0], end[0]) - 1, max(start[1], end[1]) - 1
+        shot = self.settled_screenshot("burst", lambda shot: shot.getpixel((left, top)) == RED)
+        pixels = shot.load()
+        red = {(x, y) for x in range(1024) for y in range(768) if pixels[x, y] == RED}
+        outline = ({(x, y) for x in (left, right) for y in range(top, bottom + 1)} |
+                   {(x, y) for y in (top, bottom) for x in range(left, right + 1)})
+        self.assertEqual((len(red - outline), len(outline - red)), (0, 0), "the outline is not where the pointer went")
+        self.key("Return")
+        self.wait_for(lambda: self.main_tree()[0].width == 600, what="the window to come back")
+        self.answer(BUTTON_2, harness.windows_path(self.tmp) + "\\")
+        self.answer(BUTTON_3, "burst")
+        self.assert_pattern_area(self.saved_picture("burst"), *marker_bounds(start, end))
 
     def test_shift_steps_ten_and_the_pointer_stays_on_the_screen(self):
         self.enter_capture_mode()

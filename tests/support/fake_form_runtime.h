@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "runtime/portable/control_cover.h"
+#include "runtime/portable/display_scale.h"
 #include "runtime/exit_list.h"
 #include "runtime/form_definition.h"
 #include "runtime/form_runtime.h"
@@ -110,6 +111,7 @@ public:
     std::deque<TextAnswer> textAnswers;      // consumed front first
     ClipboardContent clipboard;
     bool clipboardHeldElsewhere = false; // another program has it open: copies fail
+    int dpi = 96;                        // the display scale of the main window
 
     // --- Recorded ---------------------------------------------------------------------------
     bool started = false;
@@ -162,6 +164,7 @@ public:
     WindowHandle windowHandle(ControlId control) override;
     int screenWidth() override { return screen.width; }
     int screenHeight() override { return screen.height; }
+    int formLength(int length) override { return rescaleForDpi(length, kBaseDpi, dpi); }
     PictureBytes snapshot(WindowHandle window) override;
     bool textInput(const Text& prompt, const Text& title, const Text& initialText,
                    Text& variable, InputType type, TextPurpose purpose) override;

@@ -2,6 +2,8 @@
 
 #include "runtime/portable/pointer_keys.h"
 
+#include <vector>
+
 namespace moyuan {
 namespace {
 
@@ -74,6 +76,32 @@ TEST(KeyboardPointer, LateReportsOfEarlierPlacesAreNoMovesAndTheMouseTakesOver) 
     // of the user's, and from then on the arrows start from where the system says.
     EXPECT_TRUE(pointer.reported({40, 50}, 1030 + KeyboardPointer::kLateMs + 1));
     EXPECT_EQ(pointer.where({40, 50}), (PointerPosition{40, 50}));
+}
+
+TEST(KeyboardPointer, ABurstOfHundredsOfPressesLosesNoneToItsLateReports) {
+    // Keys sent with no pause between them: the system's reports of the first places come
+    // in after the last press, all within a moment of it.
+    KeyboardPointer pointer;
+    const PointerPosition start{1800, 500};
+    std::vector<PointerPosition> places{start};
+    for (std::uint32_t i = 0; i < 300; ++i) {
+        // (The system still says the pointer is where it started.)
+        const PointerPosition from = pointer.where(start);
+        const PointerPosition to = pointerMovedBy(from, ArrowKey::Left, i % 2 == 0, 1920, 1080);
+        pointer.placed(from, to, 5000 + i / 4);
+        places.push_back(to);
+    }
+    const PointerPosition last = places.back();
+    EXPECT_EQ(last, (PointerPosition{1800 - 150 * 10 - 150, 500})) << "a press was lost";
+    for (std::size_t i = 0; i + 1 < places.size(); ++i)
+        EXPECT_FALSE(pointer.reported(places[i], 5000 + 75 + 100)) << "the late report of place " << i;
+    EXPECT_EQ(pointer.where(start), last) << "the next arrow starts where the last one put it";
+
+    // After a pause, the next press: a late report of where it left is still no move, but the
+    // places of long ago are forgotten, and a report of one of them is the mouse's.
+    pointer.placed(last, {last.x, 501}, 9000);
+    EXPECT_FALSE(pointer.reported(last, 9001));
+    EXPECT_TRUE(pointer.reported(places[1], 9002));
 }
 
 TEST(KeyboardPointer, TheMouseTakesOverAtOnceFromAPlaceTheArrowsNeverPutItAt) {

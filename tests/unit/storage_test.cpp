@@ -215,6 +215,7 @@ struct Placement {
     Bounds window;
     int folderButtonWidth, saveButtonWidth;
     Notice folderNotice, saveNotice; // only the points matter here
+    int dpi = 96;                    // the display's scale: the save notice's offset grows with it
     friend void PrintTo(const Placement& p, std::ostream* os) { *os << p.name; }
 };
 
@@ -226,12 +227,17 @@ const Placement kPlacements[] = {
     {"AboveTheScreenEvenHeight", {10, -400, 600, 300}, 72, 72, {538, -250, {}}, {538, -200, {}}},
     {"TinyOddHeight", {0, -7, 600, 1}, 72, 72, {528, -6, {}}, {528, 43, {}}},
     {"EachNoticeUsesItsOwnButton", {660, 390, 600, 300}, 100, 50, {1160, 540, {}}, {1210, 590, {}}},
+    // The window and buttons as the form's numbers scale them (110 %, 150 %, 200 %).
+    {"At110Percent", {630, 375, 660, 330}, 79, 79, {1211, 540, {}}, {1211, 595, {}}, 106},
+    {"At150Percent", {510, 315, 900, 450}, 108, 108, {1302, 540, {}}, {1302, 615, {}}, 144},
+    {"At200Percent", {360, 240, 1200, 600}, 144, 144, {1416, 540, {}}, {1416, 640, {}}, 192},
 };
 
 class NoticePlacement : public Storage, public testing::WithParamInterface<Placement> {};
 
 TEST_P(NoticePlacement, PointsAtTheRightEdgeLessTheButtonAndHalfwayDown) {
     const Placement& p = GetParam();
+    runtime.dpi = p.dpi;
     runtime.setProperty(kWindow, Property::Left, p.window.left);
     runtime.setProperty(kWindow, Property::Top, p.window.top);
     runtime.setProperty(kWindow, Property::Width, p.window.width);
