@@ -50,11 +50,11 @@ int shadowCount(const std::vector<int>& rowCounts, const BalloonShape& shape,
     return n;
 }
 
-} // namespace
-
-void composeBalloon(const BalloonShape& shape, const BalloonMeasures& measures,
-                    const BalloonInk& ink, std::span<const std::uint32_t> painted,
-                    std::span<const std::uint32_t> beneath, std::span<std::uint32_t> out) {
+// Calls paint(i, colour, alpha) for each pixel of the balloon, row by row: the colour the
+// pixel lays over the screen and its alpha, of 255 x 255.
+template <typename Paint>
+void forEachBalloonPixel(const BalloonShape& shape, const BalloonMeasures& measures, const BalloonInk& ink,
+                         std::span<const std::uint32_t> painted, Paint paint) {
     const std::vector<int> rowCounts = shadowRowCounts(shape, measures);
     // 64 bits: at the largest scales the blur's area times the alphas passes 2^31.
     const std::int64_t blurArea = std::int64_t{measures.blur()} * measures.blur();
@@ -65,16 +65,40 @@ void composeBalloon(const BalloonShape& shape, const BalloonMeasures& measures,
             if (shape.covers(x, y)) {
                 const bool edge = !shape.covers(x - 1, y) || !shape.covers(x + 1, y) ||
                                   !shape.covers(x, y - 1) || !shape.covers(x, y + 1);
-                out[i] = blendOpaque(edge ? ink.border : painted[i], beneath[i],
-                                     std::uint32_t{255} * ink.opacity);
+                paint(i, edge ? ink.border : painted[i], std::uint32_t{255} * ink.opacity);
             } else {
                 // The shadow is black; its alpha is the share of the blur it covers.
                 const int n = shadowCount(rowCounts, shape, measures, x, y);
                 const auto alpha = static_cast<std::uint32_t>(
                     (shadowDarkness * n + 50 * blurArea) / (100 * blurArea));
-                out[i] = blendOpaque(0, beneath[i], alpha);
+                paint(i, 0, alpha);
             }
         }
+}
+
+// A colour channel times an alpha of 255 x 255, to the nearest of 255.
+std::uint32_t premultiplied(std::uint32_t channel, std::uint32_t alpha) {
+    return (channel * alpha + kFullAlpha / 2) / kFullAlpha;
+}
+
+} // namespace
+
+void composeBalloon(const BalloonShape& shape, const BalloonMeasures& measures,
+                    const BalloonInk& ink, std::span<const std::uint32_t> painted,
+                    std::span<const std::uint32_t> beneath, std::span<std::uint32_t> out) {
+    forEachBalloonPixel(shape, measures, ink, painted, [&](std::size_t i, std::uint32_t colour, std::uint32_t alpha) {
+        out[i] = blendOpaque(colour, beneath[i], alpha);
+    });
+}
+
+void composeBalloonTranslucent(const BalloonShape& shape, const BalloonMeasures& measures,
+                               const BalloonInk& ink, std::span<const std::uint32_t> painted,
+                               std::span<std::uint32_t> out) {
+    forEachBalloonPixel(shape, measures, ink, painted, [&](std::size_t i, std::uint32_t colour, std::uint32_t alpha) {
+        std::uint32_t pixel = premultiplied(255, alpha) << 24;
+        for (const int shift : {0, 8, 16}) pixel |= premultiplied(channel(colour, shift), alpha) << shift;
+        out[i] = pixel;
+    });
 }
 
 } // namespace moyuan

@@ -33,4 +33,12 @@ void composeBalloon(const BalloonShape& shape, const BalloonMeasures& measures,
                     const BalloonInk& ink, std::span<const std::uint32_t> painted,
                     std::span<const std::uint32_t> beneath, std::span<std::uint32_t> out);
 
+// The same balloon for a system that lays it over the screen itself: each pixel its colour
+// and alpha, the colour premultiplied by the alpha (as UpdateLayeredWindow takes per-pixel
+// alpha), with nothing read of what lies beneath. Laid over any `beneath`, it gives what
+// composeBalloon gives over it.
+void composeBalloonTranslucent(const BalloonShape& shape, const BalloonMeasures& measures,
+                               const BalloonInk& ink, std::span<const std::uint32_t> painted,
+                               std::span<std::uint32_t> out);
+
 } // namespace moyuan

@@ -23,6 +23,7 @@
 #include "runtime/win32/dib.h"
 #include "runtime/win32/dpi.h"
 #include "runtime/win32/failure_trace.h"
+#include "runtime/win32/layered_composition.h"
 #include "runtime/win32/primary_screen.h"
 #include "runtime/win32/screen_area.h"
 
@@ -96,7 +97,9 @@ void paintBody(HDC dc, HFONT font, const BalloonLayout& layout, SIZE extent,
 
 } // namespace
 
-BalloonNotice::BalloonNotice(HWND owner) : owner_(owner) { ensureWindow(); }
+BalloonNotice::BalloonNotice(HWND owner, NoticeBlending blending) : owner_(owner), blending_(blending) {
+    ensureWindow();
+}
 
 bool BalloonNotice::ensureWindow() {
     if (hwnd()) return true;
@@ -121,10 +124,20 @@ void BalloonNotice::show(int tipX, int tipY, std::wstring_view text, int dpi) {
     if (!present(tipX, tipY, text, dpi > 0 ? dpi : dpiOfWindow(owner_))) hide();
 }
 
+bool BalloonNotice::systemBlends() const {
+    switch (blending_) {
+    case NoticeBlending::BySystem: return true;
+    case NoticeBlending::ByProgram: return false;
+    case NoticeBlending::AsTheSystemCan: break;
+    }
+    return systemComposesLayeredWindows();
+}
+
 bool BalloonNotice::present(int tipX, int tipY, std::wstring_view text, int dpi) {
     if (!ensureWindow() || !ensureFont(dpi)) return false;
+    const bool bySystem = systemBlends();
     // What lies beneath is read from the screen: not while it may still show a notice gone.
-    waitUntilGoneFromScreen();
+    if (!bySystem) waitUntilGoneFromScreen();
     const WindowDc screen = WindowDc::screen();
     if (!screen) return false;
     const UniqueMemoryDc memory(CreateCompatibleDC(screen.get()));
@@ -139,12 +152,17 @@ bool BalloonNotice::present(int tipX, int tipY, std::wstring_view text, int dpi)
     if (!canvas.bitmap) return false;
     const Selection selected(memory.get(), canvas.bitmap.get());
     if (!selected.ok()) return false;
-    std::vector<std::uint32_t> beneath = readBeneath(place);
-    if (beneath.size() != canvas.pixels.size()) return false;
+    std::vector<std::uint32_t> beneath;
+    if (!bySystem) {
+        beneath = readBeneath(place);
+        if (beneath.size() != canvas.pixels.size()) return false;
+    }
 
     paintBody(memory.get(), font_.get(), layout, extent, text);
-    composeBalloon(balloonShape(layout), layout.measures, {dibPixel(GetSysColor(COLOR_INFOTEXT))},
-                   canvas.pixels, beneath, canvas.pixels);
+    const BalloonShape shape = balloonShape(layout);
+    const BalloonInk ink{dibPixel(GetSysColor(COLOR_INFOTEXT))};
+    if (bySystem) composeBalloonTranslucent(shape, layout.measures, ink, canvas.pixels, canvas.pixels);
+    else composeBalloon(shape, layout.measures, ink, canvas.pixels, beneath, canvas.pixels);
     if (!putOnScreen(screen.get(), memory.get(), place)) return false;
     remember(place, canvas.pixels, std::move(beneath));
     // The window's name is the notice's text: what a screen reader says, and what another
@@ -156,10 +174,17 @@ bool BalloonNotice::present(int tipX, int tipY, std::wstring_view text, int dpi)
 }
 
 std::vector<std::uint32_t> BalloonNotice::readBeneath(const RECT& place) const {
+    // Wine: the program's own windows finish what they have to paint (a button that has just
+    // been let go of still shows pressed) and hand it to the display, which happens as the
+    // thread looks for messages; only then is the screen read.
+    if (owner_) RedrawWindow(owner_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_PAINT, 0);
     std::vector<std::uint32_t> beneath = readScreenArea(place);
     const int w = width(place);
     const int h = height(place);
-    if (beneath.size() != static_cast<std::size_t>(w) * h || !isShown()) return beneath;
+    if (beneath.size() != static_cast<std::size_t>(w) * h || !isShown() ||
+        shownBeneath_.size() != shownPixels_.size())
+        return beneath;
     // Where the notice shown now covers the place, the screen shows the notice itself.
     const int oldW = width(shownPlace_);
     const int oldH = height(shownPlace_);
@@ -195,6 +220,7 @@ void BalloonNotice::remember(const RECT& place, std::span<const std::uint32_t> p
 void BalloonNotice::hide() {
     if (!hwnd() || !IsWindowVisible(hwnd())) return;
     ShowWindow(hwnd(), SW_HIDE);
+    if (shownBeneath_.empty()) return; // the system laid it over the screen, and takes it away
     // Wine: without a compositor the notice's pixels stay until the windows beneath repaint.
     mayLinger_ = true;
     repaintScreenArea(shownPlace_, hwnd());

@@ -23,10 +23,17 @@ namespace moyuan::win32 {
 inline constexpr unsigned kRepaintWaitMs = 1000;
 inline constexpr unsigned kRepaintPollMs = 2;
 
+// Who lays the balloon's see-through body and soft shadow over the screen.
+enum class NoticeBlending {
+    AsTheSystemCan, // the system where it composes layered windows, else the program
+    BySystem,       // per-pixel alpha, nothing read beneath
+    ByProgram,      // opaque pixels blended over a read of the screen beneath
+};
+
 class BalloonNotice final : public BaseWindow<BalloonNotice> {
 public:
     // The balloon is a popup owned by `owner`, the program's main window.
-    explicit BalloonNotice(HWND owner);
+    explicit BalloonNotice(HWND owner, NoticeBlending blending = NoticeBlending::AsTheSystemCan);
     ~BalloonNotice() override { destroyWindow(); }
 
     // Shows `text` with the tail's tip at the screen pixel (tipX, tipY), in place of any
@@ -35,6 +42,8 @@ public:
     void hide();
     bool isShown() const;
     HWND window() const { return hwnd(); }
+    // The pixels the last notice handed to the system, row by row from the top.
+    const std::vector<std::uint32_t>& shownPixels() const { return shownPixels_; }
 
     // Every message the program's message loops take from the queue passes here first. A
     // mouse button pressed anywhere in the program, a wheel turned or a key pressed hides
@@ -55,6 +64,7 @@ public:
 
 private:
     bool ensureWindow();
+    bool systemBlends() const;
     bool ensureFont(int dpi);
     bool present(int tipX, int tipY, std::wstring_view text, int dpi);
     // What the screen shows at `place`, as if the notice shown now were not there.
@@ -67,11 +77,12 @@ private:
     bool traceOnScreen() const;
 
     HWND owner_;
+    NoticeBlending blending_;
     UniqueFont font_;
     int fontDpi_ = 0; // the scale font_ is made for
     // The notice on screen: its window's place, what the screen showed beneath each of its
-    // pixels (32-bit BGRA, row by row), which of its pixels hide the screen and the colours
-    // the notice gave them.
+    // pixels (32-bit BGRA, row by row; nothing where the system blends it), which of its
+    // pixels hide the screen and the colours the notice gave them.
     RECT shownPlace_{};
     std::vector<std::uint32_t> shownBeneath_;
     std::vector<std::uint32_t> shownPixels_;

@@ -66,6 +66,11 @@ class DisplayScaleTest(ProgramTest):
         xs, ys = [p[0] for p in dark], [p[1] for p in dark]
         return (min(xs), min(ys), max(xs), max(ys)), inner
 
+    def buttons_painted(self, shot, buttons, dpi):
+        """Each button's face is light where its caption is not, and it has a caption."""
+        return all(min(shot.getpixel((b.left + scaled(4, dpi), b.top + scaled(4, dpi)))) > 200
+                   and self.caption_box(shot, b, dpi)[0] for b in buttons)
+
     def test_window_controls_texts_box_and_notice_grow_with_the_scale(self):
         width, height = self.screen_size()
         box_sizes, notice_sizes = {}, {}
@@ -86,11 +91,7 @@ class DisplayScaleTest(ProgramTest):
                 # Each caption on one line, wholly inside its button: one line of the scaled
                 # 8-point font is about 11 pixels at 100 %, two would be twice that.
                 buttons = [controls[b] for b in (BUTTON_1, BUTTON_2, BUTTON_3)]
-                # Painted: each button's face is light where its caption is not, and has a caption.
-                def painted(shot):
-                    return all(min(shot.getpixel((b.left + scaled(4, dpi), b.top + scaled(4, dpi)))) > 200
-                               and self.caption_box(shot, b, dpi)[0] for b in buttons)
-                shot = self.settled_screenshot(f"window-{dpi}", painted)
+                shot = self.settled_screenshot(f"window-{dpi}", lambda shot: self.buttons_painted(shot, buttons, dpi))
                 for b in buttons:
                     box, inner = self.caption_box(shot, b, dpi)
                     self.assertIsNotNone(box, f"no caption in button {b.id:#x}")
@@ -124,6 +125,48 @@ class DisplayScaleTest(ProgramTest):
                     ratio = sizes[dpi][axis] / sizes[96][axis]
                     self.assertAlmostEqual(ratio, dpi / 96, delta=0.1 * dpi / 96,
                                            msg=f"{what} at {dpi} dpi: {sizes[dpi]} against {sizes[96]}")
+
+    def test_the_save_notice_clears_the_folder_caption_and_shows_no_pressed_button(self):
+        missing = "未设置路径，请设置路径后重试"
+        for dpi in (96, 144, 192):
+            with self.subTest(dpi=dpi):
+                self.set_scale(dpi)
+                program = self.start()
+                self.addCleanup(program.stop)
+                window, controls = self.main_tree()
+                folder_button = controls[BUTTON_2]
+                buttons = [controls[b] for b in (BUTTON_1, BUTTON_2, BUTTON_3)]
+                before = self.settled_screenshot(f"before-{dpi}", lambda shot: self.buttons_painted(shot, buttons, dpi))
+                caption, _ = self.caption_box(before, folder_button, dpi)
+
+                # Shown with nothing pressed: Space on the focused "保存".
+                self.focus_program(window)
+                while self.focused_id() != BUTTON_3:
+                    self.key("Tab")
+                self.key("space")
+                notice = self.wait_for_notice(missing)
+                area = (notice.left, notice.top, notice.left + notice.width, notice.top + notice.height)
+                by_key = self.settled_screenshot(f"notice-key-{dpi}", lambda shot: shot.getpixel(area[:2]) is not None)
+                left, top, right, bottom = caption
+                covered = [(x, y) for y in range(top, bottom + 1) for x in range(left, right + 1)
+                           if by_key.getpixel((x, y)) != before.getpixel((x, y))]
+                self.assertEqual(covered[:5], [], f"the notice covers {len(covered)} pixels of the caption")
+
+                # The same notice after a click of the mouse on the button.
+                self.key("ctrl")
+                self.wait_for(lambda: self.notice() is None, what="the notice to go")
+                self.click(BUTTON_3)
+                self.wait_for_notice(missing)
+                by_mouse = self.settled_screenshot(f"notice-mouse-{dpi}", lambda shot: True)
+                differing = [(x, y) for y in range(area[1], area[3]) for x in range(area[0], area[2])
+                             if by_mouse.getpixel((x, y)) != by_key.getpixel((x, y))]
+                self.assertEqual(differing[:5], [], f"{len(differing)} pixels of the notice differ after a click")
+
+                self.focus_program(window)
+                self.key("Escape")
+                self.assertEqual(program.wait(), 0)
+            program.stop()
+            self.assertEqual(self.probe("gone", MAIN_CLASS, "5000").returncode, 0)
 
     def test_the_whole_use_at_150_percent_keeps_the_screens_pixels(self):
         self.set_scale(144)

@@ -200,5 +200,46 @@ TEST(BalloonComposition, OfALaidOutBalloonTouchesOnlyItsShapeAndShadow) {
         EXPECT_TRUE(pixels[i] == 0 || (pixels[i] & kOpaque) == kOpaque) << i;
 }
 
+TEST(BalloonComposition, TranslucentForASystemThatComposesItGivesTheSameOverAnyBeneath) {
+    // Where the system lays the balloon over the screen itself, nothing beneath is read: each
+    // pixel carries its alpha, its colour premultiplied. Over any screen, the system's blend
+    // ("over", as UpdateLayeredWindow does it) gives what the program's own blend gives.
+    const BalloonLayout l = layoutBalloon({84, 12}, {500, 400}, {1024, 768});
+    const BalloonShape shape = balloonShape(l);
+    const std::size_t count = static_cast<std::size_t>(shape.width) * shape.height;
+    std::vector<std::uint32_t> painted(count, kPainted);
+    for (std::size_t i = 0; i < count; i += 7) painted[i] = bgr(0, 0, 0); // some text
+    std::vector<std::uint32_t> translucent(count, 0xDEADBEEF);
+    composeBalloonTranslucent(shape, l.measures, {kBorder}, painted, translucent);
+
+    const auto channelOf = [](std::uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); };
+    int bodyPixels = 0, shadowPixels = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int alpha = channelOf(translucent[i], 24);
+        for (const int shift : {0, 8, 16}) ASSERT_LE(channelOf(translucent[i], shift), alpha) << "not premultiplied at " << i;
+        if (alpha == kBalloonOpacity) ++bodyPixels;
+        else if (alpha > 0) ++shadowPixels;
+    }
+    EXPECT_GT(bodyPixels, 84 * 12) << "the body is 10 % see-through";
+    EXPECT_GT(shadowPixels, 100) << "the shadow is translucent";
+
+    for (const std::uint32_t screen : {bgr(0, 0, 0), bgr(255, 255, 255), bgr(90, 60, 40), bgr(3, 200, 7)}) {
+        SCOPED_TRACE(screen);
+        std::vector<std::uint32_t> opaque(count);
+        composeBalloon(shape, l.measures, {kBorder}, painted, std::vector<std::uint32_t>(count, screen), opaque);
+        for (std::size_t i = 0; i < count; ++i) {
+            const int alpha = channelOf(translucent[i], 24);
+            if (alpha == 0) {
+                EXPECT_EQ(opaque[i], 0u) << "the balloon touches " << i << " in one way only";
+                continue;
+            }
+            for (const int shift : {0, 8, 16}) {
+                const int system = channelOf(translucent[i], shift) + (channelOf(screen, shift) * (255 - alpha) + 127) / 255;
+                EXPECT_NEAR(system, channelOf(opaque[i], shift), 1) << "pixel " << i;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace moyuan

@@ -19,6 +19,7 @@
 #include "runtime/portable/balloon_layout.h"
 #include "runtime/win32/balloon_notice.h"
 #include "runtime/win32/dib.h"
+#include "runtime/win32/layered_composition.h"
 #include "runtime/win32/scoped_win.h"
 #include "tests/win/gdi_slots.h"
 #include "tests/win/pump_messages.h"
@@ -219,6 +220,52 @@ TEST_F(BalloonNoticeTest, DrawsTheTipAtThePointAndLetsTheOwnerShowThroughBodyAnd
     // One row below the body the blur sees 5 of its 7 rows in the shadow.
     EXPECT_TRUE(closeTo(screen.at(midX, body.bottom + 1), blend(black, owner, darkness * 5 / 7)))
         << "under the body";
+}
+
+TEST_F(BalloonNoticeTest, WhereTheSystemComposesItTheNoticeHandsOverAlphaAndReadsNothingBeneath) {
+    // The same notice over two screens of other colours: laid over the screen by the system,
+    // what it hands over is the same both times, its see-through body and its shadow carried
+    // as alpha; blended by the program, each is blended over what was read beneath.
+    using moyuan::win32::NoticeBlending;
+    struct Blended {
+        NoticeBlending blending;
+        std::vector<std::uint32_t> pixels[2];
+    };
+    Blended ways[] = {{NoticeBlending::BySystem, {}}, {NoticeBlending::ByProgram, {}}};
+    const moyuan::win32::UniqueBrush colours[] = {moyuan::win32::UniqueBrush(CreateSolidBrush(RGB(250, 20, 20))),
+                                                  moyuan::win32::UniqueBrush(CreateSolidBrush(RGB(20, 250, 20)))};
+    for (int screen = 0; screen < 2; ++screen) {
+        const std::wstring cls = L"balloon_notice_test_screen" + std::to_wstring(screen);
+        ASSERT_TRUE(registerTestClass(cls.c_str(), DefWindowProcW, colours[screen].get()));
+        const OwnedWindow beneath(CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, cls.c_str(), L"", WS_POPUP,
+                                                  100, 200, 300, 150, owner_.get(), nullptr,
+                                                  GetModuleHandleW(nullptr), nullptr));
+        ASSERT_TRUE(beneath);
+        ShowWindow(beneath.get(), SW_SHOWNOACTIVATE);
+        UpdateWindow(beneath.get());
+        settle();
+        for (Blended& way : ways) {
+            BalloonNotice notice(owner_.get(), way.blending);
+            notice.show(200, 300, kNotice);
+            settle();
+            way.pixels[screen] = notice.shownPixels();
+            notice.hide();
+        }
+    }
+    const std::vector<std::uint32_t>& bySystem = ways[0].pixels[0];
+    ASSERT_FALSE(bySystem.empty());
+    EXPECT_EQ(bySystem, ways[0].pixels[1]) << "what lay beneath went into the notice";
+    EXPECT_NE(ways[1].pixels[0], ways[1].pixels[1]) << "the program's own blend read nothing beneath";
+    int body = 0, shadow = 0;
+    for (const std::uint32_t pixel : bySystem) {
+        const std::uint32_t alpha = pixel >> 24;
+        for (const int shift : {0, 8, 16}) ASSERT_LE((pixel >> shift) & 0xFF, alpha) << "not premultiplied";
+        if (alpha == kBalloonOpacity) ++body;
+        else if (alpha > 0) ++shadow;
+    }
+    EXPECT_GT(body, 0) << "no see-through body";
+    EXPECT_GT(shadow, 0) << "no translucent shadow";
+    RecordProperty("system_composes_layered_windows", moyuan::win32::systemComposesLayeredWindows() ? 1 : 0);
 }
 
 struct VisibleOfClass {
