@@ -57,7 +57,7 @@ protected:
         SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         pumpMessages();
     }
-    // The window's outer size as the form gives it at `dpi`.
+    // The window's outer rectangle at that place, of the size the form gives it at `dpi`.
     WindowBounds windowAt(POINT place, int dpi) const {
         const Bounds size = scaleForDpi(form_.windows[0].window.place, dpi);
         return {place.x, place.y, size.width, size.height};
