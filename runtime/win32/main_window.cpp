@@ -33,6 +33,18 @@ FrameStyles frameStyles(const WindowSpec& spec, int border) {
     return {style, ex | WS_EX_APPWINDOW | WS_EX_CONTROLPARENT};
 }
 
+// While it lives, a move of the window is the program's own.
+class OwnMove {
+public:
+    explicit OwnMove(int& depth) : depth_(depth) { ++depth_; }
+    ~OwnMove() { --depth_; }
+    OwnMove(const OwnMove&) = delete;
+    OwnMove& operator=(const OwnMove&) = delete;
+
+private:
+    int& depth_;
+};
+
 HICON loadProgramIcon(int size) {
     return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"DEFAULT_ICON", IMAGE_ICON,
                                          size, size, LR_DEFAULTCOLOR));
@@ -79,8 +91,24 @@ Control* MainWindow::findControl(HWND hwnd) const {
     return nullptr;
 }
 
+void MainWindow::writeOwnEdge(Edge edge, int value) {
+    const OwnMove move(ownMoves_);
+    writeEdge(hwnd(), edge, value);
+}
+
 void MainWindow::changeDpi(int dpi, const RECT& suggested) {
     if (dpi <= 0 || dpi == dpi_) return;
+    layOutFor(dpi);
+    // A move of the program's own ends where it was written. Where Windows has not asked the
+    // window its size first (per-monitor v1: Windows 8.1 and the first Windows 10), it suggests
+    // the window's size scaled to the new scale; taken in the middle of writes that move the
+    // window edge by edge, that would leave it larger or smaller than written.
+    if (ownMoves_ > 0) return;
+    SetWindowPos(hwnd(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MainWindow::layOutFor(int dpi) {
     // A control still where the form puts it goes where the form puts it at the new scale;
     // one the program has moved keeps its place in proportion.
     for (const auto& c : controls_) {
@@ -97,8 +125,6 @@ void MainWindow::changeDpi(int dpi, const RECT& suggested) {
                 SendMessageW(c->window(), WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
         font_ = std::move(font);
     }
-    SetWindowPos(hwnd(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void MainWindow::rememberFocus() {
@@ -119,6 +145,7 @@ void MainWindow::giveBackFocus() {
 
 void MainWindow::setBorder(int border) {
     if (!hwnd() || (border != kBorderNone && border != kBorderFixed)) return;
+    const OwnMove move(ownMoves_);
     RECT outer{};
     GetWindowRect(hwnd(), &outer);
     border_ = border;
@@ -167,6 +194,12 @@ LRESULT MainWindow::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_GETFONT:
         // What the window's controls take as their font.
         return reinterpret_cast<LRESULT>(font());
+    case WM_GETDPISCALEDSIZE:
+        // Per-monitor v2 asks, before it tells of a new scale, what size the window takes
+        // there. In the program's own move: the size being written, unchanged. In the user's:
+        // the default answer, the size scaled with the scale.
+        if (ownMoves_ > 0) return TRUE;
+        break;
     case WM_DPICHANGED:
         changeDpi(HIWORD(wp), *reinterpret_cast<const RECT*>(lp));
         return 0;

@@ -9,6 +9,7 @@
 #include "runtime/win32/base_window.h"
 #include "runtime/win32/control.h"
 #include "runtime/win32/scoped_win.h"
+#include "runtime/win32/window_geometry.h"
 
 namespace moyuan::win32 {
 
@@ -35,6 +36,10 @@ public:
     Control* findControl(ControlId id) const;
     Control* findControl(HWND hwnd) const;
 
+    // A write of one edge of the outer rectangle, a move or a resize of the program's own: the
+    // window ends at exactly what was written, whatever the scale of the monitor it comes to.
+    void writeOwnEdge(Edge edge, int value);
+
     // 0: no frame and no caption; 6: fixed frame, caption, sunken client edge. The outer
     // rectangle stays where it is.
     void setBorder(int border);
@@ -52,8 +57,8 @@ private:
     void onDestroyed() override {
         if (gone_) gone_();
     }
-    // The window is now on a monitor of another scale: it takes the place the system
-    // suggests and lays out its controls and font again.
+    // The window is now on a monitor of another scale: it lays out its controls and font
+    // again and, unless the program itself is moving it, takes the place the system suggests.
     void changeDpi(int dpi, const RECT& suggested);
     // The keyboard, as in a dialog: the control that has it is remembered when the window
     // loses the activation and gets it back when the window is active again; at first, and
@@ -61,10 +66,16 @@ private:
     // that has a tab stop (the one made first: the lowest in the stack).
     void rememberFocus();
     void giveBackFocus();
+    // The controls where the form puts them at `dpi` (or in proportion), and the font.
+    void layOutFor(int dpi);
 
     const WindowSpec& spec_;
     int border_;
     int dpi_;
+    // How many moves of the program's own are under way. Windows tells of a scale change
+    // from inside the call that moved the window, so one that comes while this is not 0
+    // comes from the program's move; any other comes from the user's (or the system's).
+    int ownMoves_ = 0;
     UniqueFont font_;
     int cursorCode_ = kCursorDefault;
     UniqueBrush background_;

@@ -202,7 +202,8 @@ void Win32FormRuntime::setProperty(ControlId id, Property property, std::int32_t
     if (isEdge(property)) {
         // Only a window that shows can come under the pointer or leave it.
         const bool shown = IsWindowVisible(hwnd) != FALSE;
-        writeEdge(hwnd, edgeOf(property), value);
+        if (id == kMainWindowAsControl) window_->writeOwnEdge(edgeOf(property), value);
+        else writeEdge(hwnd, edgeOf(property), value);
         if (shown) refreshCursor();
     } else if (property == Property::Visible) {
         const bool isWindow = id == kMainWindowAsControl;

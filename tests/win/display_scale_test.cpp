@@ -34,15 +34,6 @@ protected:
         SendMessageW(window_, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
         pumpMessages();
     }
-    Bounds placeOf(ControlId id) {
-        return {runtime_->property(id, Property::Left), runtime_->property(id, Property::Top),
-                runtime_->property(id, Property::Width), runtime_->property(id, Property::Height)};
-    }
-    int fontHeightOf(ControlId id) {
-        LOGFONTW font{};
-        GetObjectW(reinterpret_cast<HGDIOBJ>(SendMessageW(control(id), WM_GETFONT, 0, 0)), sizeof font, &font);
-        return font.lfHeight;
-    }
     // The outer size of the notice "路径保存成功" shown now.
     SIZE noticeSize() {
         runtime_->balloonNotice(气球提示框1, 500, 400, "\xC2\xB7\xBE\xB6\xB1\xA3\xB4\xE6\xB3\xC9\xB9\xA6", IconIndex::None);
@@ -83,9 +74,9 @@ TEST_F(DisplayScaleChange, TheWindowTakesTheSuggestedPlaceAndLaysItselfOutAgain)
     for (const ControlSpec& c : form.windows[0].controls) {
         SCOPED_TRACE(testing::Message() << std::hex << c.id);
         if (c.id == 画板2) continue;
-        EXPECT_EQ(placeOf(c.id), scaleForDpi(c.place, 144));
+        EXPECT_EQ(boundsOf(c.id), scaleForDpi(c.place, 144));
     }
-    EXPECT_EQ(placeOf(画板2), (Bounds{152, 0, 75, 0}));
+    EXPECT_EQ(boundsOf(画板2), (Bounds{152, 0, 75, 0}));
     EXPECT_EQ(fontHeightOf(按钮1), scaleForDpi(font96, 144));
     EXPECT_EQ(fontHeightOf(按钮3), scaleForDpi(font96, 144));
 
@@ -103,10 +94,10 @@ TEST_F(DisplayScaleChange, TheWindowTakesTheSuggestedPlaceAndLaysItselfOutAgain)
     for (const ControlSpec& c : form.windows[0].controls) {
         SCOPED_TRACE(testing::Message() << std::hex << c.id);
         if (c.id != 画板2) {
-            EXPECT_EQ(placeOf(c.id), c.place);
+            EXPECT_EQ(boundsOf(c.id), c.place);
         }
     }
-    EXPECT_EQ(placeOf(画板2), (Bounds{101, 0, 50, 0}));
+    EXPECT_EQ(boundsOf(画板2), (Bounds{101, 0, 50, 0}));
     EXPECT_EQ(fontHeightOf(按钮1), font96);
     const SIZE noticeBack = noticeSize();
     EXPECT_EQ(noticeBack.cx, notice96.cx);

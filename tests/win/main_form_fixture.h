@@ -38,6 +38,17 @@ protected:
         return {runtime_->property(kWindow, Property::Left), runtime_->property(kWindow, Property::Top),
                 runtime_->property(kWindow, Property::Width), runtime_->property(kWindow, Property::Height)};
     }
+    // A control's place and size as its properties give them.
+    Bounds boundsOf(ControlId id) const {
+        return {runtime_->property(id, Property::Left), runtime_->property(id, Property::Top),
+                runtime_->property(id, Property::Width), runtime_->property(id, Property::Height)};
+    }
+    // The height of the font a control draws its text in.
+    int fontHeightOf(ControlId id) const {
+        LOGFONTW font{};
+        GetObjectW(reinterpret_cast<HGDIOBJ>(SendMessageW(control(id), WM_GETFONT, 0, 0)), sizeof font, &font);
+        return font.lfHeight;
+    }
 
     ProgramState state_;
     std::unique_ptr<win32::Win32FormRuntime> runtime_;
