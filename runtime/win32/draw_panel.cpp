@@ -45,6 +45,29 @@ bool contains(const RECT& outer, const RECT& inner) {
 }
 
 // The rectangles of a region, for painting it piece by piece.
+// Hands what the panel has drawn so far to the display.
+// Wine: a window's drawing reaches the X server as the bounding box of everything drawn since
+// the last hand-over, which comes when the thread looks for messages; so the strips of an
+// outline are handed over one by one, and a screen-sized outline does not send the whole
+// screen on every move. On Windows this only asks whether input waits.
+void handOverDrawing() {
+    GdiFlush();
+    MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, 0);
+}
+
+// Whether pieces are worth handing over one by one: when their bounding box holds far more
+// pixels than they do (a large outline's strips), more than a few round trips cost.
+bool worthHandingOverApart(const std::vector<RECT>& pieces) {
+    constexpr long long kPixelsSpared = 256 * 256;
+    RECT box{};
+    long long own = 0;
+    for (const RECT& piece : pieces) {
+        UnionRect(&box, &box, &piece);
+        own += static_cast<long long>(piece.right - piece.left) * (piece.bottom - piece.top);
+    }
+    return static_cast<long long>(box.right - box.left) * (box.bottom - box.top) - own > kPixelsSpared;
+}
+
 std::vector<RECT> regionRects(HRGN region) {
     const DWORD size = GetRegionData(region, 0, nullptr);
     if (size == 0) return {};
@@ -86,7 +109,7 @@ void DrawPanel::clear() {
                 if (IntersectRect(&inside, &piece, &client)) pieces.push_back(inside);
             }
         if (WindowDc dc = WindowDc::client(hwnd())) {
-            paintPieces(dc.get(), pieces);
+            paintPieces(dc.get(), pieces, worthHandingOverApart(pieces));
         } else {
             for (const RECT& piece : pieces) InvalidateRect(hwnd(), &piece, FALSE);
         }
@@ -106,7 +129,20 @@ void DrawPanel::drawRectangle(int x1, int y1, int x2, int y2) {
     Selection brush(dc.get(), brush_ ? static_cast<HGDIOBJ>(brush_.get()) : GetStockObject(HOLLOW_BRUSH));
     const int previousRop = SetROP2(dc.get(), spec().panel.drawMode + 1);
     const RECT r{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
-    Rectangle(dc.get(), r.left, r.top, r.right, r.bottom);
+    // A large hollow figure is handed to the display side by side: the same pixels as one
+    // Rectangle call.
+    const std::vector<RECT> pieces = figurePieces(r);
+    if (pieces.size() > 1 && worthHandingOverApart(pieces)) {
+        for (const RECT& piece : pieces) {
+            const int saved = SaveDC(dc.get());
+            IntersectClipRect(dc.get(), piece.left, piece.top, piece.right, piece.bottom);
+            Rectangle(dc.get(), r.left, r.top, r.right, r.bottom);
+            RestoreDC(dc.get(), saved);
+            handOverDrawing();
+        }
+    } else {
+        Rectangle(dc.get(), r.left, r.top, r.right, r.bottom);
+    }
     SetROP2(dc.get(), previousRop);
     figures_.push_back(r);
 }
@@ -127,14 +163,17 @@ void DrawPanel::paintArea(HDC dc, HDC pictureDc, const RECT& area) const {
         }
 }
 
-void DrawPanel::paintPieces(HDC dc, const std::vector<RECT>& pieces) const {
+void DrawPanel::paintPieces(HDC dc, const std::vector<RECT>& pieces, bool handOverEach) const {
     UniqueMemoryDc pictureDc;
     std::optional<Selection> selected;
     if (picture_) {
         pictureDc.reset(CreateCompatibleDC(dc));
         selected.emplace(pictureDc.get(), picture_.bitmap.get());
     }
-    for (const RECT& piece : pieces) paintArea(dc, pictureDc.get(), piece);
+    for (const RECT& piece : pieces) {
+        paintArea(dc, pictureDc.get(), piece);
+        if (handOverEach) handOverDrawing();
+    }
 }
 
 void DrawPanel::paint(HDC dc, HRGN updateRegion, const RECT& bounds) const {

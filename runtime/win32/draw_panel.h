@@ -62,7 +62,9 @@ private:
     void holdLost();
 
     void paint(HDC dc, HRGN updateRegion, const RECT& bounds) const;
-    void paintPieces(HDC dc, const std::vector<RECT>& pieces) const;
+    // Paints the pieces from the picture; with `handOverEach`, each reaches the display on
+    // its own.
+    void paintPieces(HDC dc, const std::vector<RECT>& pieces, bool handOverEach = false) const;
     void paintArea(HDC dc, HDC pictureDc, const RECT& area) const;
     // The pixels a figure covers, as rectangles.
     std::vector<RECT> figurePieces(const RECT& figure) const;

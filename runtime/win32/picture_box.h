@@ -2,8 +2,13 @@
 // height scaled separately. Translucent pixels are blended over the background once, when
 // the picture is set, not on every paint; on a display that stretches with HALFTONE, a side
 // longer than the box is averaged down to the box's then too, in one pass over the picture.
-// (A box that grows later stretches what it keeps.)
+// (A box that grows later stretches what it keeps.) A box that is not shown only keeps a copy
+// of the bytes it is given: the bitmap is made from the last of them when it is next painted,
+// so a hidden box given a picture on every move of a drag decodes none of them.
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 #include "runtime/win32/base_window.h"
 #include "runtime/win32/control.h"
@@ -18,10 +23,14 @@ public:
     HWND window() const override { return hwnd(); }
 
     void setPicture(std::span<const std::uint8_t> bytes);
+    // How many bitmaps the box has made from the pictures it was given.
+    int bitmapsMade() const { return bitmapsMade_; }
 
     LRESULT handleMessage(UINT msg, WPARAM wp, LPARAM lp);
 
 private:
+    // Makes the bitmap from the waiting bytes, at the box's size now.
+    void makeBitmap();
     void paint(HDC dc);
     // HALFTONE on displays of more than 16 bits a pixel, else COLORONCOLOR.
     static int stretchModeFor(HDC dc);
@@ -31,6 +40,9 @@ private:
 
     Rgb background_;
     Dib picture_;
+    std::vector<std::uint8_t> waiting_; // the bytes of a picture given while hidden
+    bool pictureWaits_ = false;         // waiting_ is the picture to show, not picture_
+    int bitmapsMade_ = 0;
     int paintedMode_ = 0; // the stretch mode of the last paint
 };
 

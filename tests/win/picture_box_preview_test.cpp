@@ -7,13 +7,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "runtime/win32/gdi_snapshot.h"
 #include "pictures/picture_bytes.h"
 #include "forms/banner_png.h"
 #include "pictures/picture_decode.h"
 #include "tests/support/area_average_reference.h"
+#include "runtime/win32/picture_box.h"
 #include "tests/win/main_form_fixture.h"
+#include "tests/win/test_windows.h"
 
 namespace moyuan {
 namespace {
@@ -84,6 +87,69 @@ TEST_F(PictureBoxPreviewTest, ShowsACapturedScreenAreaAreaAveraged) {
     runtime_->setBytesProperty(图片框1, Property::Picture, part);
     pumpMessages();
     EXPECT_EQ(largestDifference(part), 0);
+}
+
+// Two picture boxes side by side in a window of the test's own: what a box shows once shown is
+// compared with what the other shows, which was shown all along.
+class HiddenPictureBoxTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(testing_support::registerTestClass(L"MoyuanTestBoxParent", DefWindowProcW,
+                                                       static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH))));
+        parent_.reset(CreateWindowExW(WS_EX_TOOLWINDOW, L"MoyuanTestBoxParent", L"", WS_POPUP | WS_VISIBLE, 40, 40,
+                                      830, 300, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
+        ASSERT_TRUE(parent_);
+        shownAllAlong_.emplace(specs_[0], parent_.get());
+        hidden_.emplace(specs_[1], parent_.get());
+        ShowWindow(shownAllAlong_->window(), SW_SHOWNA);
+        pumpMessages();
+    }
+    void give(win32::PictureBox& box, const PictureBytes& picture) {
+        box.setPicture(picture);
+        pumpMessages();
+    }
+    void show(win32::PictureBox& box) {
+        ShowWindow(box.window(), SW_SHOWNA);
+        UpdateWindow(box.window());
+        pumpMessages();
+    }
+    // The box's pixels as the screen shows them.
+    PictureBytes pixelsOf(const win32::PictureBox& box) { return gdi::snapshotWindowArea(box.window()); }
+
+    const ControlSpec specs_[2] = {controlAt(图片框1, ControlKind::PictureBox, "shown", {10, 10, 400, 272}),
+                                   controlAt(图片框1, ControlKind::PictureBox, "hidden", {420, 10, 400, 272})};
+    testing_support::OwnedWindow parent_;
+    std::optional<win32::PictureBox> shownAllAlong_, hidden_;
+};
+
+TEST_F(HiddenPictureBoxTest, AHiddenBoxMakesNoBitmapUntilShownAndThenShowsTheLastPicture) {
+    const PictureBytes screen = gdi::snapshotScreen();
+    ASSERT_FALSE(screen.empty());
+    std::vector<PictureBytes> areas;
+    for (int i = 0; i < 10; ++i) {
+        const HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 30 * i, 20 * i, 431 + 37 * i, 289 + 11 * i,
+                                           nullptr, nullptr, nullptr, nullptr);
+        areas.push_back(gdi::snapshotWindowArea(probe));
+        DestroyWindow(probe);
+        ASSERT_FALSE(areas.back().empty());
+    }
+    const int madeBefore = hidden_->bitmapsMade();
+    for (const PictureBytes& area : areas) give(*hidden_, area);
+    EXPECT_EQ(hidden_->bitmapsMade(), madeBefore) << "a box nobody sees decoded what it was given";
+
+    give(*shownAllAlong_, areas.back());
+    show(*hidden_);
+    EXPECT_EQ(hidden_->bitmapsMade(), madeBefore + 1);
+    const PictureBytes first = pixelsOf(*hidden_);
+    EXPECT_TRUE(first == pixelsOf(*shownAllAlong_)) << "shown late, it shows other pixels";
+
+    // Hidden again and given another picture: shown, it shows the newer one.
+    ShowWindow(hidden_->window(), SW_HIDE);
+    give(*hidden_, screen);
+    give(*shownAllAlong_, screen);
+    show(*hidden_);
+    EXPECT_TRUE(pixelsOf(*hidden_) == pixelsOf(*shownAllAlong_)) << "shown late, it shows other pixels";
+    EXPECT_FALSE(pixelsOf(*hidden_) == first) << "it still shows the older picture";
 }
 
 } // namespace
