@@ -74,6 +74,14 @@ void packBgrxAsBgrPlain(const std::uint8_t* in, std::uint8_t* out, int count) {
     }
 }
 
+void packBgrxAsBgrMapped(const std::uint8_t* in, std::uint8_t* out, int count, const ChannelMaps& maps) {
+    for (int i = 0; i < count; ++i, in += 4, out += 3) {
+        out[0] = maps.blue[in[0]];
+        out[1] = maps.green[in[1]];
+        out[2] = maps.red[in[2]];
+    }
+}
+
 void packBgrxAsBgr(const std::uint8_t* in, std::uint8_t* out, int count) {
 #ifdef MOYUAN_X86_PACKING
     if (hasSsse3()) return packSsse3(in, out, count);

@@ -5,6 +5,7 @@
 #include "pictures/picture_bytes.h"
 #include "pictures/pixel_packing.h"
 #include "runtime/portable/pointer_keys.h"
+#include "runtime/win32/display_colours.h"
 #include "runtime/win32/gdi_snapshot.h"
 #include "runtime/win32/primary_screen.h"
 
@@ -240,20 +241,29 @@ std::optional<PictureBytes> DrawPanel::displayedPicture(const RECT& area) const 
     }
     const int width = area.right - area.left, height = area.bottom - area.top;
     if (width <= 0 || height <= 0) return PictureBytes{};
-    if (displayBits < 24) {
-        // The bitmap holds 24-bit colour; a display with fewer colours shows each pixel in its
-        // own colours. The area is painted as the panel paints the screen, into a bitmap of
-        // the display's format, and read back as the screen would be. (The screen itself may
-        // not show the latest clear yet: a window's drawing reaches the screen a little later
-        // under Wine, and a compositor may show it a frame late on Windows.)
-        return gdi::drawnAsDisplayed(width, height, [&](HDC dc) {
-            SetViewportOrgEx(dc, -area.left, -area.top, nullptr);
-            paintPieces(dc, {area});
-            return GdiFlush() != FALSE;
-        }, pictureMemory_);
-    }
     if (!picture_.bits) return std::nullopt;
+    if (displayBits >= 24) return copiedFromPicture(area, nullptr);
+    // The bitmap holds 24-bit colour; a display with fewer colours shows each pixel in its own
+    // colours. Where each channel keeps its own top bits (15 and 16 bits), the display's maps
+    // of them give those colours in the same one pass.
+    if (mapsBits_ != displayBits) {
+        displayMaps_ = displayChannelMaps();
+        mapsBits_ = displayBits;
+    }
+    if (displayMaps_) return copiedFromPicture(area, &*displayMaps_);
+    // Elsewhere (a palette) the area is painted as the panel paints the screen, into a bitmap
+    // of the display's format, and read back as the screen would be. (The screen itself may
+    // not show the latest clear yet: a window's drawing reaches the screen a little later
+    // under Wine, and a compositor may show it a frame late on Windows.)
+    return gdi::drawnAsDisplayed(width, height, [&](HDC dc) {
+        SetViewportOrgEx(dc, -area.left, -area.top, nullptr);
+        paintPieces(dc, {area});
+        return GdiFlush() != FALSE;
+    }, pictureMemory_);
+}
 
+PictureBytes DrawPanel::copiedFromPicture(const RECT& area, const ChannelMaps* maps) const {
+    const int width = area.right - area.left, height = area.bottom - area.top;
     PictureBytes picture = makePictureBytes(width, height, pictureMemory_);
     if (picture.empty()) return picture; // no memory for it: the empty picture
     std::uint8_t* rows = pictureRows(picture).data();
@@ -270,7 +280,8 @@ std::optional<PictureBytes> DrawPanel::displayedPicture(const RECT& area) const 
         while (x < area.right) {
             const int sx = ((x % w) + w) % w;
             const int run = std::min<int>(area.right - x, w - sx);
-            packBgrxAsBgr(line + static_cast<std::size_t>(sx) * 4, out, run);
+            if (maps) packBgrxAsBgrMapped(line + static_cast<std::size_t>(sx) * 4, out, run, *maps);
+            else packBgrxAsBgr(line + static_cast<std::size_t>(sx) * 4, out, run);
             out += static_cast<std::size_t>(run) * 3;
             x += run;
         }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pictures/picture_allocator.h"
+#include "pictures/pixel_packing.h"
 #include "runtime/portable/pointer_keys.h"
 #include "runtime/win32/base_window.h"
 #include "runtime/win32/control.h"
@@ -61,6 +62,9 @@ private:
     // Alt+Tab): the drag ends as a right press ends it, with no new picture.
     void holdLost();
 
+    // The area's pixels from the panel's own bitmap, one pass, each channel through `maps`
+    // where there are any.
+    PictureBytes copiedFromPicture(const RECT& area, const ChannelMaps* maps) const;
     void paint(HDC dc, HRGN updateRegion, const RECT& bounds) const;
     // Paints the pieces from the picture; with `handOverEach`, each reaches the display on
     // its own.
@@ -80,6 +84,10 @@ private:
     UniqueBrush brush_;
     std::vector<RECT> figures_; // where figures were drawn since the last repaint there
     int paintedBits_ = 0;       // bits a pixel of the display the panel last painted on
+    // What the display of mapsBits_ bits a pixel makes of each channel, where it maps them one
+    // by one (asked once a depth).
+    mutable std::optional<ChannelMaps> displayMaps_;
+    mutable int mapsBits_ = 0;
     Drag drag_ = Drag::None;    // the drag under way, and how it began
     KeyboardPointer keyboardPointer_;
     std::optional<MouseArgs> lastMove_; // the last move raised

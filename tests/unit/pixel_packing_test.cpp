@@ -33,6 +33,31 @@ TEST(PixelPacking, KeepsBlueGreenRedOfEachPixelAndWritesNothingElse) {
                 }
 }
 
+// Through maps, each channel of each pixel takes its own channel's value, as a display of 16
+// bits shows it, for runs of every length; nothing around them changes.
+TEST(PixelPacking, ThroughMapsEachChannelTakesItsOwnMapsValue) {
+    ChannelMaps maps;
+    for (int v = 0; v < 256; ++v) {
+        maps.blue[v] = static_cast<std::uint8_t>((v & 0xF8) | (v >> 5));
+        maps.green[v] = static_cast<std::uint8_t>(255 - v);
+        maps.red[v] = static_cast<std::uint8_t>(v / 3);
+    }
+    std::vector<std::uint8_t> in(40 * 4);
+    for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<std::uint8_t>(i * 53 + 7);
+    for (int count = 0; count <= 40; ++count) {
+        SCOPED_TRACE(count);
+        std::vector<std::uint8_t> out(40 * 3 + 2, 0xEE);
+        packBgrxAsBgrMapped(in.data(), out.data() + 1, count, maps);
+        EXPECT_EQ(out[0], 0xEE);
+        for (int p = 0; p < count; ++p) {
+            ASSERT_EQ(out[1 + p * 3], maps.blue[in[p * 4]]) << "pixel " << p;
+            ASSERT_EQ(out[2 + p * 3], maps.green[in[p * 4 + 1]]) << "pixel " << p;
+            ASSERT_EQ(out[3 + p * 3], maps.red[in[p * 4 + 2]]) << "pixel " << p;
+        }
+        EXPECT_EQ(out[1 + count * 3], 0xEE);
+    }
+}
+
 // Every count up to a few steps of four pixels: red and blue trade places, alpha becomes 0,
 // and nothing around the pixels changes.
 TEST(PixelPacking, PutsDecodedPixelsInTheOrderOfADib) {
