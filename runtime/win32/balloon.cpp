@@ -30,7 +30,7 @@ void Balloon::programDeactivated() {
     if (notice_) notice_->ownerDeactivated();
 }
 
-void Balloon::waitUntilNoticeGone() {
+void Balloon::waitUntilGoneFromScreen() {
     if (notice_) notice_->waitUntilGoneFromScreen();
 }
 

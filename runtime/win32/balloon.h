@@ -18,14 +18,14 @@ public:
 
     // The notice, with its tail's tip at the screen point, at the scale `dpi`; it replaces
     // any notice shown.
-    void showNotice(int x, int y, std::wstring_view text, int dpi);
+    void showNotice(int x, int y, std::wstring_view text, int dpi) override;
     // Every message the program takes from its queue passes here: the notice goes at the
     // next click, wheel turn or key press.
-    void observe(const MSG& msg);
+    void observe(const MSG& msg) override;
     // The program lost activation.
-    void programDeactivated();
+    void programDeactivated() override;
     // Returns once the screen shows no trace of a notice that has hidden.
-    void waitUntilNoticeGone();
+    void waitUntilGoneFromScreen() override;
 
     LRESULT handleMessage(UINT msg, WPARAM wp, LPARAM lp) { return defaultProc(msg, wp, lp); }
 

@@ -27,6 +27,10 @@ Button::Button(const ControlSpec& spec, HWND parent) : Control(spec) {
         traceFailure(L"SetWindowSubclass");
 }
 
+void Button::takeFont(HFONT font) {
+    if (hwnd_) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
 Button::~Button() {
     // The button owns its window: it goes with the button, after the route to this object.
     if (!hwnd_) return;

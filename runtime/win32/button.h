@@ -13,8 +13,11 @@ public:
     ~Button() override;
     HWND window() const override { return hwnd_; }
 
-    // The parent's report of a click (BN_CLICKED).
-    void clicked() { raise(EventCode::Click); }
+    // A click reaches the parent as BN_CLICKED.
+    void commandSent(WORD notification) override {
+        if (notification == BN_CLICKED) raise(EventCode::Click);
+    }
+    void takeFont(HFONT font) override;
 
 private:
     static LRESULT CALLBACK subclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);

@@ -1,13 +1,19 @@
-// What every control of a form has: its id and name from the form, its window, the cursor
-// it shows, and a route for its events to the bound handlers.
+// What every control of a form has: its own copy of what the form says of it, its window, the
+// cursor it shows, a route for its events to the bound handlers, and the operations that
+// differ from one kind of control to the next. Each kind answers those it has; the others do
+// nothing, so the runtime asks any control without finding out its kind.
 #pragma once
 
 #include <windows.h>
 #include <windowsx.h>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string_view>
 
+#include "pictures/picture_bytes.h"
 #include "runtime/form_definition.h"
 
 namespace moyuan::win32 {
@@ -33,13 +39,34 @@ public:
 
     void setEventSink(EventSink sink) { sink_ = std::move(sink); }
 
+    // --- What a kind of control may do ------------------------------------------------------
+    // The picture property: the control keeps its own copy.
+    virtual void setPicture(std::span<const std::uint8_t>) {}
+    // A notification the control sent its parent in WM_COMMAND (a button's BN_CLICKED).
+    virtual void commandSent(WORD /*notification*/) {}
+    // The window's font, made anew for a new scale; the control draws its text with it.
+    virtual void takeFont(HFONT) {}
+    // Drawing: the figures vanish; a rectangle with the control's pen and brush.
+    virtual void clear() {}
+    virtual void drawRectangle(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) {}
+    // The picture bytes of what the control shows within `area` (client coordinates), where it
+    // can tell them without reading the screen.
+    virtual std::optional<PictureBytes> displayedPicture(const RECT& /*area*/) const { return std::nullopt; }
+    // Notices: one shown with its tail's tip at the screen point, at the scale `dpi`.
+    virtual void showNotice(int /*x*/, int /*y*/, std::wstring_view /*text*/, int /*dpi*/) {}
+    // Every message the program takes from its queue; the program losing activation.
+    virtual void observe(const MSG&) {}
+    virtual void programDeactivated() {}
+    // Returns once the screen shows nothing of the control that has gone from it.
+    virtual void waitUntilGoneFromScreen() {}
+
 protected:
     void raise(EventCode code, const MouseArgs& args = {}) {
         if (sink_) sink_(code, args);
     }
 
 private:
-    const ControlSpec& spec_;
+    ControlSpec spec_; // (its texts and picture are views of the form's static data)
     int cursorCode_ = kCursorDefault;
     EventSink sink_;
 };

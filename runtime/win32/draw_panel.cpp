@@ -346,13 +346,18 @@ bool DrawPanel::handleKey(WPARAM key, LPARAM flags) {
     return true;
 }
 
-void DrawPanel::pointerMoved(const MouseArgs& args) {
+void DrawPanel::pointerMoved(MouseArgs args) {
     // (Every move of a drag passes here: the arrows' bookkeeping only while they are in play.)
-    // Wine: the bookkeeping drops its late reports of the arrows' earlier places.
+    // Wine: the bookkeeping tells its late reports of the arrows' earlier places. Such a report
+    // stands for where the arrows have put the pointer: the report of that place may have been
+    // merged into it, as the system merges the moves that wait in the queue.
     if (keyboardPointer_.active()) {
         POINT screen{args.x, args.y};
         ClientToScreen(hwnd(), &screen);
-        if (!keyboardPointer_.reported({screen.x, screen.y}, GetTickCount())) return;
+        if (!keyboardPointer_.reported({screen.x, screen.y}, GetTickCount())) {
+            args = pointerArgs();
+            if (lastMove_ && lastMove_->x == args.x && lastMove_->y == args.y) return;
+        }
     }
     lastMove_ = args;
     raise(EventCode::MouseMove, args);

@@ -23,18 +23,18 @@ public:
     HWND window() const override { return hwnd(); }
 
     // Keeps its own copy of the picture, made into a bitmap once, here.
-    void setPicture(std::span<const std::uint8_t> bytes);
+    void setPicture(std::span<const std::uint8_t> bytes) override;
     // Repaints the panel from its picture so that earlier figures vanish. Only the pixels
     // the figures covered are repainted: everywhere else the screen shows the picture already.
-    void clear();
+    void clear() override;
     // GDI Rectangle with the panel's pen and brush, corners in any order.
-    void drawRectangle(int x1, int y1, int x2, int y2);
+    void drawRectangle(int x1, int y1, int x2, int y2) override;
 
     // The picture bytes of what the panel displays within the client rectangle, taken from
     // its own bitmap instead of the screen, in the display's colours. Empty when the panel
     // cannot tell (no picture, a figure drawn into the area, a part of the area that the
     // screen does not show of the panel).
-    std::optional<PictureBytes> displayedPicture(const RECT& area) const;
+    std::optional<PictureBytes> displayedPicture(const RECT& area) const override;
 
     LRESULT handleMessage(UINT msg, WPARAM wp, LPARAM lp);
 
@@ -53,8 +53,9 @@ private:
     // A drag begins: the panel holds the mouse until it ends, so that the moves and the
     // release over other windows, or beyond the screen, come here too.
     void beginDrag(Drag drag, const MouseArgs& at);
-    // A pointer move the system reports, in client pixels: raised unless it is a late report.
-    void pointerMoved(const MouseArgs& args);
+    // A pointer move the system reports, in client pixels: raised, or, for a late report of
+    // the arrows, the move to where they put the pointer unless that was raised already.
+    void pointerMoved(MouseArgs args);
     // A left release or right press, which ends any drag: raised once the panel's own record
     // of the drag is cleared and it has let go of the mouse.
     void release(EventCode code, const MouseArgs& args);

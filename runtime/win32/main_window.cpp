@@ -1,7 +1,5 @@
 #include "runtime/win32/main_window.h"
 
-#include "runtime/win32/balloon.h"
-#include "runtime/win32/button.h"
 #include "runtime/win32/dpi.h"
 #include "runtime/win32/wide_text.h"
 #include "runtime/win32/window_geometry.h"
@@ -73,10 +71,7 @@ MainWindow::MainWindow(const WindowSpec& spec, const Bounds& outer, int dpi)
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void MainWindow::addControl(std::unique_ptr<Control> control) {
-    if (auto* balloon = dynamic_cast<Balloon*>(control.get())) balloons_.push_back(balloon);
-    controls_.push_back(std::move(control));
-}
+void MainWindow::addControl(std::unique_ptr<Control> control) { controls_.push_back(std::move(control)); }
 
 Control* MainWindow::findControl(ControlId id) const {
     for (const auto& c : controls_)
@@ -121,8 +116,7 @@ void MainWindow::layOutFor(int dpi) {
     if (UniqueFont font = guiFontAt(dpi)) {
         // The old font goes only once nothing uses it.
         for (const auto& c : controls_)
-            if (dynamic_cast<Button*>(c.get()))
-                SendMessageW(c->window(), WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+            c->takeFont(font.get());
         font_ = std::move(font);
     }
 }
@@ -161,12 +155,13 @@ void MainWindow::setBorder(int border) {
 LRESULT MainWindow::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_COMMAND:
-        // WM_COMMAND carries only the low 16 bits of a control id: find the button by its
+        // WM_COMMAND carries only the low 16 bits of a control id: the control is found by its
         // window handle instead.
-        if (HIWORD(wp) == BN_CLICKED && lp != 0) {
-            if (auto* button = dynamic_cast<Button*>(findControl(reinterpret_cast<HWND>(lp))))
-                button->clicked();
-            return 0;
+        if (lp != 0) {
+            if (Control* control = findControl(reinterpret_cast<HWND>(lp))) {
+                control->commandSent(HIWORD(wp));
+                return 0;
+            }
         }
         break;
     case WM_ERASEBKGND: {
@@ -188,7 +183,7 @@ LRESULT MainWindow::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_ACTIVATEAPP:
         if (!wp) {
-            for (Balloon* balloon : balloons_) balloon->programDeactivated();
+            for (const auto& c : controls_) c->programDeactivated();
         }
         break;
     case WM_GETFONT:

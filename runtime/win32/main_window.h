@@ -13,8 +13,6 @@
 
 namespace moyuan::win32 {
 
-class Balloon;
-
 class MainWindow final : public BaseWindow<MainWindow> {
 public:
     // Creates the window hidden, at the given outer rectangle, laid out for `dpi`.
@@ -31,8 +29,6 @@ public:
 
     void addControl(std::unique_ptr<Control> control);
     const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
-    // The balloon controls among them, which watch the user's input for their notices.
-    const std::vector<Balloon*>& balloons() const { return balloons_; }
     Control* findControl(ControlId id) const;
     Control* findControl(HWND hwnd) const;
 
@@ -69,7 +65,7 @@ private:
     // The controls where the form puts them at `dpi` (or in proportion), and the font.
     void layOutFor(int dpi);
 
-    const WindowSpec& spec_;
+    WindowSpec spec_; // its own copy (its caption is a view of the form's static text)
     int border_;
     int dpi_;
     // How many moves of the program's own are under way. Windows tells of a scale change
@@ -81,7 +77,6 @@ private:
     UniqueBrush background_;
     UniqueIcon bigIcon_, smallIcon_;
     std::vector<std::unique_ptr<Control>> controls_;
-    std::vector<Balloon*> balloons_;
     std::function<void()> gone_;
     HWND focused_ = nullptr; // the control that had the keyboard when the window was left
 };

@@ -22,7 +22,7 @@ public:
     ~PictureBox() override { destroyWindow(); }
     HWND window() const override { return hwnd(); }
 
-    void setPicture(std::span<const std::uint8_t> bytes);
+    void setPicture(std::span<const std::uint8_t> bytes) override;
     // How many bitmaps the box has made from the pictures it was given.
     int bitmapsMade() const { return bitmapsMade_; }
 

@@ -2,17 +2,14 @@
 
 #include <string>
 
-#include "runtime/win32/balloon.h"
-#include "runtime/win32/draw_panel.h"
+#include "runtime/portable/display_scale.h"
 #include "runtime/win32/clipboard.h"
+#include "runtime/win32/fatal_error.h"
 #include "runtime/win32/file_writer.h"
 #include "runtime/win32/gdi_snapshot.h"
 #include "runtime/win32/input_refusal.h"
-#include "runtime/win32/text_input_box.h"
-#include "runtime/win32/fatal_error.h"
-#include "runtime/win32/picture_box.h"
-#include "runtime/portable/display_scale.h"
 #include "runtime/win32/primary_screen.h"
+#include "runtime/win32/text_input_box.h"
 #include "runtime/win32/wide_text.h"
 #include "runtime/win32/window_builder.h"
 #include "runtime/win32/window_geometry.h"
@@ -112,7 +109,7 @@ void Win32FormRuntime::runMessageLoop() {
 
 void Win32FormRuntime::observe(const MSG& msg) const {
     if (!window_) return;
-    for (Balloon* balloon : window_->balloons()) balloon->observe(msg);
+    for (const auto& c : window_->controls()) c->observe(msg);
 }
 
 bool Win32FormRuntime::belongsToMainWindow(HWND hwnd) const {
@@ -235,18 +232,16 @@ void Win32FormRuntime::setBytesProperty(ControlId id, Property property,
     if (property == Property::Cursor) {
         setCursorCode(id, bytesToInteger(bytes));
     } else if (property == Property::Picture) {
-        Control* c = control(id);
-        if (auto* box = dynamic_cast<PictureBox*>(c)) box->setPicture(bytes);
-        else if (auto* panel = dynamic_cast<DrawPanel*>(c)) panel->setPicture(bytes);
+        if (Control* c = control(id)) c->setPicture(bytes);
     }
 }
 
 void Win32FormRuntime::clearPanel(ControlId id) {
-    if (auto* panel = dynamic_cast<DrawPanel*>(control(id))) panel->clear();
+    if (Control* c = control(id)) c->clear();
 }
 
 void Win32FormRuntime::drawRectangle(ControlId id, int x1, int y1, int x2, int y2) {
-    if (auto* panel = dynamic_cast<DrawPanel*>(control(id))) panel->drawRectangle(x1, y1, x2, y2);
+    if (Control* c = control(id)) c->drawRectangle(x1, y1, x2, y2);
 }
 
 WindowHandle Win32FormRuntime::windowHandle(ControlId id) {
@@ -269,7 +264,7 @@ void Win32FormRuntime::waitUntilNoticesGone() const {
     // still show where the windows beneath it have not repainted yet. Where the system
     // composes layered windows, a read of the screen never shows it and this returns at once.
     if (!window_) return;
-    for (Balloon* balloon : window_->balloons()) balloon->waitUntilNoticeGone();
+    for (const auto& c : window_->controls()) c->waitUntilGoneFromScreen();
 }
 
 std::optional<PictureBytes> Win32FormRuntime::displayedByPanel(HWND hwnd) const {
@@ -282,17 +277,17 @@ std::optional<PictureBytes> Win32FormRuntime::displayedByPanel(HWND hwnd) const 
     GetWindowRect(hwnd, &area);
     if (IsRectEmpty(&area)) return std::nullopt;
 
-    // Each shown panel that holds the area can tell whether the screen shows that part of
-    // it; the one it does show (the topmost) answers.
+    // Each shown control that holds the area and can tell what it shows there without reading
+    // the screen (a drawing panel) answers whether the screen shows that part of it; the one
+    // it does show (the topmost) answers.
     for (const auto& c : window_->controls()) {
-        auto* panel = dynamic_cast<DrawPanel*>(c.get());
-        if (!panel || !IsWindowVisible(panel->window())) continue;
-        RECT panelArea{}, inside{};
-        GetWindowRect(panel->window(), &panelArea);
-        if (!IntersectRect(&inside, &panelArea, &area) || !EqualRect(&inside, &area)) continue;
-        RECT onPanel = area;
-        MapWindowPoints(nullptr, panel->window(), reinterpret_cast<POINT*>(&onPanel), 2);
-        if (auto picture = panel->displayedPicture(onPanel)) return picture;
+        if (!IsWindowVisible(c->window())) continue;
+        RECT controlArea{}, inside{};
+        GetWindowRect(c->window(), &controlArea);
+        if (!IntersectRect(&inside, &controlArea, &area) || !EqualRect(&inside, &area)) continue;
+        RECT onControl = area;
+        MapWindowPoints(nullptr, c->window(), reinterpret_cast<POINT*>(&onControl), 2);
+        if (auto picture = c->displayedPicture(onControl)) return picture;
     }
     return std::nullopt;
 }
@@ -314,12 +309,9 @@ bool Win32FormRuntime::textInput(const Text& prompt, const Text& title, const Te
 }
 
 void Win32FormRuntime::balloonNotice(ControlId id, int x, int y, const Text& text, IconIndex) {
-    // Notices carry no icon.
-    if (auto* balloon = dynamic_cast<Balloon*>(control(id))) {
-        const std::wstring wide = gbkToWide(text);
-        // At the scale of the window, which follows it from monitor to monitor.
-        balloon->showNotice(x, y, wide, window_->dpi());
-    }
+    // Notices carry no icon; they show at the scale of the window, which follows it from
+    // monitor to monitor.
+    if (Control* c = control(id)) c->showNotice(x, y, gbkToWide(text), window_->dpi());
 }
 
 bool Win32FormRuntime::copyPictureToClipboard(std::span<const std::uint8_t> picture) {
