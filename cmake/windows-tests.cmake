@@ -46,7 +46,7 @@ else()
   list(REMOVE_ITEM win_test_sources ${PROJECT_SOURCE_DIR}/tests/win/stack_alignment_test.cpp)
 endif()
 add_executable(win_tests ${win_test_sources})
-target_link_libraries(win_tests PRIVATE moyuan_forms moyuan_win32_runtime moyuan_source_root
+target_link_libraries(win_tests PRIVATE moyuan_app moyuan_win32_runtime moyuan_source_root
                                         gtest gtest_main version)
 target_link_options(win_tests PRIVATE ${static_runtime})
 target_compile_definitions(win_tests PRIVATE
@@ -132,7 +132,7 @@ set_tests_properties(e2e_killed_save PROPERTIES TIMEOUT 900)
 
 # Benchmarks: run by tools/bench.sh under Wine, never as timed tests.
 add_executable(capture_bench bench/capture_bench.cpp)
-target_link_libraries(capture_bench PRIVATE moyuan_forms moyuan_win32_runtime moyuan_source_root)
+target_link_libraries(capture_bench PRIVATE moyuan_app moyuan_win32_runtime moyuan_source_root)
 add_executable(preview_difference bench/preview_difference.cpp)
-target_link_libraries(preview_difference PRIVATE moyuan_forms moyuan_win32_runtime
+target_link_libraries(preview_difference PRIVATE moyuan_app moyuan_win32_runtime
                                                  moyuan_source_root)
