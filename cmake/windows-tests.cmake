@@ -4,17 +4,34 @@
 #
 # The two builds read each other's release executable (the manifest and release checks
 # compare both): tools/build-all.sh builds both before any test runs.
+#
+# Where Wine and GoogleTest lie is found, Debian's places first; another machine sets
+# MOYUAN_WINE_LOADER and MOYUAN_GOOGLETEST_SOURCE.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-  set(wine_loader /usr/lib/wine/wine64)
+  set(wine_names wine64 wine)
 else()
-  set(wine_loader /usr/lib/wine/wine)
+  set(wine_names wine)
 endif()
+find_program(MOYUAN_WINE_LOADER NAMES ${wine_names} HINTS /usr/lib/wine
+             DOC "Wine's loader for this build's architecture")
+if(NOT MOYUAN_WINE_LOADER)
+  message(WARNING "No Wine loader (${wine_names}) found: set MOYUAN_WINE_LOADER to run the tests")
+endif()
+set(wine_loader ${MOYUAN_WINE_LOADER})
 set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tools/wine-run.sh ${wine_loader})
 
+# GoogleTest is built from its sources for the target (the toolchain's find root would send
+# the search into the MinGW folders).
+find_path(MOYUAN_GOOGLETEST_SOURCE NAMES googletest/include/gtest/gtest.h
+          HINTS /usr/src/googletest NO_CMAKE_FIND_ROOT_PATH
+          DOC "GoogleTest's source tree (the folder that holds googletest/)")
+if(NOT MOYUAN_GOOGLETEST_SOURCE)
+  message(FATAL_ERROR "No GoogleTest sources found: set MOYUAN_GOOGLETEST_SOURCE")
+endif()
 set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+add_subdirectory(${MOYUAN_GOOGLETEST_SOURCE} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
 set(MOYUAN_EXE32 ${PROJECT_SOURCE_DIR}/build/win32/moyuan_capture.exe CACHE FILEPATH
     "The 32-bit release executable (the win32 build's)")
@@ -29,7 +46,8 @@ else()
   list(REMOVE_ITEM win_test_sources ${PROJECT_SOURCE_DIR}/tests/win/stack_alignment_test.cpp)
 endif()
 add_executable(win_tests ${win_test_sources})
-target_link_libraries(win_tests PRIVATE moyuan_win32_runtime gtest gtest_main version)
+target_link_libraries(win_tests PRIVATE moyuan_app moyuan_win32_runtime moyuan_source_root
+                                        gtest gtest_main version)
 target_link_options(win_tests PRIVATE ${static_runtime})
 target_compile_definitions(win_tests PRIVATE
   MOYUAN_EXE32_PATH="${MOYUAN_EXE32}" MOYUAN_EXE64_PATH="${MOYUAN_EXE64}")
@@ -46,14 +64,14 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   # The release executables of both builds as a stock Windows loads them: imports, PE flags,
   # symbols, and from the link maps and objects what went in.
   add_test(NAME release_executables
-    COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/release/test_release_executables.py
+    COMMAND ${MOYUAN_PYTHON} ${PROJECT_SOURCE_DIR}/tests/release/test_release_executables.py
       --objdump ${CMAKE_OBJDUMP} --ar ${CMAKE_AR} --exe32 ${MOYUAN_EXE32} --exe64 ${MOYUAN_EXE64})
   set_tests_properties(release_executables PROPERTIES LABELS release TIMEOUT 120)
 else()
   # The release a user downloads, made from this build and once more by tools/release.sh
   # from a clean build of the same sources: what it holds, and the same bytes both times.
   add_test(NAME release_archive
-    COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/release/test_release_archive.py
+    COMMAND ${MOYUAN_PYTHON} ${PROJECT_SOURCE_DIR}/tests/release/test_release_archive.py
       --build ${PROJECT_BINARY_DIR})
   set_tests_properties(release_archive PROPERTIES LABELS release TIMEOUT 900)
 endif()
@@ -61,12 +79,12 @@ endif()
 # Small Windows helpers of the end-to-end tests: one finds the program's windows and reads the
 # clipboard, one paints a known pattern under the program.
 add_executable(win_probe tests/e2e/win_probe.cpp)
-target_link_libraries(win_probe PRIVATE moyuan_warnings user32 gdi32)
+target_link_libraries(win_probe PRIVATE moyuan_warnings moyuan_source_root user32 gdi32)
 target_compile_definitions(win_probe PRIVATE UNICODE _UNICODE)
 target_link_options(win_probe PRIVATE ${static_runtime} ${wide_entry})
 
 add_executable(win_pattern WIN32 tests/e2e/win_pattern.cpp)
-target_link_libraries(win_pattern PRIVATE moyuan_warnings user32 gdi32 shell32)
+target_link_libraries(win_pattern PRIVATE moyuan_warnings moyuan_source_root user32 gdi32 shell32)
 target_compile_definitions(win_pattern PRIVATE UNICODE _UNICODE)
 target_link_options(win_pattern PRIVATE ${static_runtime} ${wide_entry})
 
@@ -76,7 +94,7 @@ target_link_options(win_pattern PRIVATE ${static_runtime} ${wide_entry})
 function(moyuan_e2e_test name script)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "SESSION")
   add_test(NAME ${name}
-    COMMAND env ${arg_SESSION} ${PROJECT_SOURCE_DIR}/tools/with-wine-session.sh /usr/bin/python3 ${script}
+    COMMAND env ${arg_SESSION} ${PROJECT_SOURCE_DIR}/tools/with-wine-session.sh ${MOYUAN_PYTHON} ${script}
       --wine ${wine_loader}
       --exe $<TARGET_FILE:moyuan_capture>
       --hooks-exe $<TARGET_FILE:moyuan_capture_testhooks>
@@ -114,6 +132,7 @@ set_tests_properties(e2e_killed_save PROPERTIES TIMEOUT 900)
 
 # Benchmarks: run by tools/bench.sh under Wine, never as timed tests.
 add_executable(capture_bench bench/capture_bench.cpp)
-target_link_libraries(capture_bench PRIVATE moyuan_win32_runtime)
+target_link_libraries(capture_bench PRIVATE moyuan_app moyuan_win32_runtime moyuan_source_root)
 add_executable(preview_difference bench/preview_difference.cpp)
-target_link_libraries(preview_difference PRIVATE moyuan_win32_runtime)
+target_link_libraries(preview_difference PRIVATE moyuan_app moyuan_win32_runtime
+                                                 moyuan_source_root)

@@ -34,18 +34,20 @@ set(win32_system_libs comctl32 gdi32 user32)
 
 # The Win32 runtime. Every executable links the same one.
 add_library(moyuan_win32_runtime STATIC ${win32_runtime_sources})
-target_link_libraries(moyuan_win32_runtime PUBLIC moyuan_program ${win32_system_libs})
+moyuan_layer_headers(moyuan_win32_runtime runtime/win32)
+target_link_libraries(moyuan_win32_runtime PUBLIC moyuan_runtime_portable ${win32_system_libs})
 target_compile_definitions(moyuan_win32_runtime PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
 target_link_options(moyuan_win32_runtime PUBLIC ${static_runtime})
 
-# What puts the runtime and the program together, shared by every entry.
-add_library(moyuan_process_start STATIC entry/process_start.cpp)
-target_link_libraries(moyuan_process_start PUBLIC moyuan_win32_runtime)
+# The entry layer: what puts the runtime and the program together, shared by every entry.
+add_library(moyuan_entry STATIC entry/process_start.cpp)
+moyuan_layer_headers(moyuan_entry entry)
+target_link_libraries(moyuan_entry PUBLIC moyuan_app moyuan_win32_runtime)
 
 # An executable of the program: its entry source(s), the resources and the process start.
 function(moyuan_executable name)
   add_executable(${name} WIN32 ${ARGN} forms/app.rc)
-  target_link_libraries(${name} PRIVATE moyuan_process_start)
+  target_link_libraries(${name} PRIVATE moyuan_entry)
   target_link_options(${name} PRIVATE ${wide_entry})
   target_include_directories(${name} PRIVATE ${generated} ${PROJECT_SOURCE_DIR}/forms)
   if(MSVC)

@@ -8,12 +8,20 @@ it back, and there is no exception. The handlers include neither each other nor 
 runtime. No C++ source outside runtime/win32/ and entry/ includes a Windows header. Project
 headers are named from the source root.
 
-Usage: check_includes.py [SOURCE_ROOT]. Prints each line that breaks the rule and exits 1;
-prints nothing and exits 0 when every line keeps it.
+The build's targets keep the same rule: each layer is a library of its own, and a target
+that holds a layer's sources links, directly or through targets outside the layers, no target
+of a layer that its layer may not include. A target holds the sources of one layer. The
+build writes its targets to layer_targets.json (cmake/layers.cmake); --targets checks them.
+
+Usage: check_includes.py [SOURCE_ROOT] [--targets BUILD/layer_targets.json]. Prints each
+include line and each link that breaks the rule and exits 1; prints nothing and exits 0 when
+all keep it.
 """
+import argparse
+import json
 import re
 import sys
-from pathlib import Path
+from pathlib import Path, PurePosixPath
 
 # What each layer may include: itself and the layers below it.
 ALLOWED = {
@@ -99,9 +107,60 @@ def violations(root):
     return found
 
 
+def target_layers(targets):
+    """(the layer of each target that holds the program's sources, the refusals of targets
+    that hold more than one layer)."""
+    layers, found = {}, []
+    for name, target in sorted(targets.items()):
+        held = sorted({layer_of(source) for source in target["sources"]
+                       if PurePosixPath(source).suffix in SOURCE_SUFFIXES} - {None})
+        if len(held) > 1:
+            found.append(f"{name} holds sources of {', '.join(f'{layer}/' for layer in held)}: "
+                         "a target holds one layer")
+        elif held:
+            layers[name] = held[0]
+    return layers, found
+
+
+def target_violations(targets):
+    """The links that run against the layers, given each target's type, sources (from the
+    source root) and links, as the build writes them to layer_targets.json."""
+    layers, found = target_layers(targets)
+    for name, own in sorted(layers.items()):
+        # Links to targets outside the layers are followed: what they link, the layer links.
+        # A layer target reached is checked and not followed: its own links are checked for it.
+        queue, seen = [(name, [])], {name}
+        while queue:
+            current, path = queue.pop(0)
+            for link in targets[current]["links"]:
+                if "$<" in link:
+                    found.append(f"{name} ({own}/) links {link}{through(path)}: "
+                                 "a generator expression the check cannot follow")
+                    continue
+                if link not in targets or link in seen:
+                    continue  # a system or imported library
+                seen.add(link)
+                layer = layers.get(link)
+                if layer is None:
+                    queue.append((link, path + [link]))
+                elif layer not in ALLOWED[own]:
+                    found.append(f"{name} ({own}/) links {link} ({layer}/){through(path)}")
+    return found
+
+
+def through(path):
+    return f" through {' -> '.join(path)}" if path else ""
+
+
 def main(argv):
-    root = Path(argv[1]) if len(argv) > 1 else Path(__file__).resolve().parent.parent
-    found = violations(root)
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("root", nargs="?", type=Path, default=Path(__file__).resolve().parent.parent,
+                        help="the source root")
+    parser.add_argument("--targets", type=Path, help="the build's layer_targets.json")
+    args = parser.parse_args(argv[1:])
+    found = violations(args.root)
+    if args.targets:
+        found += target_violations(json.loads(args.targets.read_text(encoding="utf-8")))
     for v in found:
         print(v)
     return 1 if found else 0

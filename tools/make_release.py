@@ -11,6 +11,12 @@ the libraries' own files on this machine: the copyright file of the Debian packa
 installed each library linked (found with dpkg -S), and libpng's LICENSE from the source that
 tools/build-libpng.sh compiled. A linked library whose notice cannot be found stops the
 release.
+
+Debian's copyright files name licences by their place on a Debian system ("see
+/usr/share/common-licenses/GPL-3"), a folder that Windows does not have: the archive carries
+the whole text of each licence a notice names there, from this machine's folder, under
+licenses/common-licenses/, and the index says which notice names which. A name that the
+folder does not hold stops the release.
 """
 import argparse
 import hashlib
@@ -25,6 +31,10 @@ from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[1]
 GUIDE = REPO / "docs" / "user-guide-zh.txt"
+COMMON_LICENSES = Path("/usr/share/common-licenses")
+# A licence named by its place in that folder; a dot belongs to the name only between two of
+# its characters ("LGPL-2.1", but "GPL-2." at the end of a sentence).
+COMMON_LICENCE = re.compile(r"common-licenses/([A-Za-z0-9+_-]+(?:\.[A-Za-z0-9+_-]+)*)")
 
 
 def version_of(data):
@@ -79,6 +89,19 @@ def notice_of(library):
     return real.parent.name, real
 
 
+def common_licences(notice):
+    """{name as the notice writes it: the file with that licence's whole text} for each licence
+    the notice names in the common licences folder. "GPL" there is a link to the newest
+    version's file, and stands for that."""
+    named = {}
+    for name in sorted(set(COMMON_LICENCE.findall(notice))):
+        path = COMMON_LICENSES / name
+        if not path.is_file():
+            sys.exit(f"make_release: a notice names {path}, which this machine does not have")
+        named[name] = Path(os.path.realpath(path))
+    return named
+
+
 def source_date_epoch():
     if "SOURCE_DATE_EPOCH" in os.environ:
         return int(os.environ["SOURCE_DATE_EPOCH"])
@@ -125,10 +148,24 @@ def main():
     index = ["The libraries linked into moyuan_capture.exe, and the file with each one's notice:", ""]
     entries = [(f"{top}/moyuan_capture.exe", program),
                (f"{top}/README.txt", text_for_notepad(GUIDE.read_text(encoding="utf-8").replace("{version}", version)))]
+    texts = {}  # the whole text of a common licence -> its entry
+    references = []
     for name in sorted(notices):
         source, libraries = notices[name]
-        entries.append((f"{top}/licenses/{name}.txt", text_for_notepad(source.read_text(encoding="utf-8", errors="replace"))))
+        notice = source.read_text(encoding="utf-8", errors="replace")
+        entries.append((f"{top}/licenses/{name}.txt", text_for_notepad(notice)))
         index.append(f"licenses/{name}.txt: {', '.join(sorted(set(libraries)))}")
+        named = common_licences(notice)
+        if named:
+            references.append(f"licenses/{name}.txt names")
+        for licence, path in named.items():
+            texts[path] = f"licenses/common-licenses/{path.name}.txt"
+            references.append(f"  {COMMON_LICENSES}/{licence}: {texts[path]}")
+    if references:
+        index += ["", f"Where a notice names a licence in {COMMON_LICENSES}/ (a folder of Debian",
+                  "systems), its whole text is here:", "", *references]
+    for path, entry in sorted(texts.items(), key=lambda item: item[1]):
+        entries.append((f"{top}/{entry}", text_for_notepad(path.read_text(encoding="utf-8", errors="replace"))))
     entries.append((f"{top}/licenses/index.txt", text_for_notepad("\n".join(index) + "\n")))
 
     data = make_archive(entries, source_date_epoch())

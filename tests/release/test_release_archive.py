@@ -14,16 +14,21 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import unittest.mock
 import zipfile
 from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[2]
 ARGS = None
 BOM = b"\xef\xbb\xbf"
+COMMON_LICENSES = Path("/usr/share/common-licenses")
+
+sys.path.insert(0, str(REPO / "tools"))
+import make_release as release_tool  # noqa: E402
 
 
 def make_release(build, out):
-    r = subprocess.run(["/usr/bin/python3", str(REPO / "tools/make_release.py"), "--build", str(build), "--out", str(out)],
+    r = subprocess.run([sys.executable, str(REPO / "tools/make_release.py"), "--build", str(build), "--out", str(out)],
                        capture_output=True, text=True)
     if r.returncode != 0:
         raise AssertionError(f"make_release failed: {r.stderr}")
@@ -97,6 +102,36 @@ class ReleaseArchiveTest(unittest.TestCase):
                 self.assertTrue(notice.startswith(BOM))
                 self.assertIn(words, notice.decode("utf-8"))
 
+    def test_every_licence_a_notice_names_by_its_debian_place_is_there_whole(self):
+        def text(data):
+            self.assertTrue(data.startswith(BOM))
+            return data[len(BOM):].decode("utf-8").replace("\r\n", "\n")
+
+        # What the index says each notice names, and where its text lies.
+        index, pointed, notice = text(self.entry("/licenses/index.txt")), {}, None
+        for line in index.splitlines():
+            if m := re.fullmatch(r"(licenses/\S+) names", line):
+                notice = m.group(1)
+            elif m := re.fullmatch(r"  (/\S+): (licenses/\S+)", line):
+                pointed.setdefault(notice, {})[m.group(1)] = m.group(2)
+        top = self.names[0].split("/")[0]
+        named_anywhere = set()
+        for entry in self.names:
+            if not re.fullmatch(r"[^/]+/licenses/[^/]+\.txt", entry) or entry.endswith("/index.txt"):
+                continue
+            name = entry[len(top) + 1:]
+            with self.subTest(notice=name):
+                named = {f"{COMMON_LICENSES}/{licence}" for licence in
+                         re.findall(r"common-licenses/([\w+-]+(?:\.[\w+-]+)*)", text(self.zip.read(entry)))}
+                named_anywhere |= {Path(path).name for path in named}
+                self.assertEqual(sorted(pointed.get(name, {})), sorted(named), "named and in the index")
+                for path, whole in pointed.get(name, {}).items():
+                    # "GPL" is the newest GPL: the link's file.
+                    installed = Path(path).resolve().read_text(encoding="utf-8")
+                    self.assertEqual(text(self.entry(f"/{whole}")), installed, f"{path} whole in {whole}")
+        for licence in ("GPL-2", "GPL-3", "LGPL-2.1"):
+            self.assertIn(licence, named_anywhere)
+
     def test_the_guide_reads_in_notepad_on_any_windows(self):
         guide = self.entry("/README.txt")
         self.assertTrue(guide.startswith(BOM), "UTF-8 with a byte order mark")
@@ -118,6 +153,31 @@ class ReleaseArchiveTest(unittest.TestCase):
         print(f"\n  {self.archive.name}: {len(first):,} bytes, SHA-256 {hashlib.sha256(first).hexdigest()}"
               f"\n  from a clean build: {len(second):,} bytes, SHA-256 {hashlib.sha256(second).hexdigest()}")
         self.assertEqual(hashlib.sha256(second).hexdigest(), hashlib.sha256(first).hexdigest())
+
+
+class CommonLicencesTest(unittest.TestCase):
+    """Which licences a notice names in Debian's folder, as the copyright files write them."""
+
+    def test_names_as_the_notices_write_them(self):
+        folder = Path(self.enterContext(tempfile.TemporaryDirectory()))
+        for name in ("GPL-2", "GPL-3", "LGPL-2.1", "GFDL-1.2"):
+            (folder / name).write_text(name)
+        (folder / "GPL").symlink_to("GPL-3")
+        self.enterContext(unittest.mock.patch.object(release_tool, "COMMON_LICENSES", folder))
+        for notice, named in (
+                ("Public License is in `/usr/share/common-licenses/GPL', version 3 of this\n"
+                 "license in `/usr/share/common-licenses/GPL-3'.", {"GPL": "GPL-3", "GPL-3": "GPL-3"}),
+                ("License version 2 can be found in /usr/share/common-licenses/GPL-2.", {"GPL-2": "GPL-2"}),
+                ("can be found in the\n `/usr/share/common-licenses/LGPL-2.1' file.", {"LGPL-2.1": "LGPL-2.1"}),
+                ("the complete text of this license is in\n`/usr/share/common-licenses/GFDL-1.2'.",
+                 {"GFDL-1.2": "GFDL-1.2"}),
+                ("Copyright (c) 1995-2023 Jean-loup Gailly and Mark Adler", {})):
+            with self.subTest(notice=notice):
+                self.assertEqual({name: path.name for name, path in release_tool.common_licences(notice).items()},
+                                 named)
+        with self.assertRaises(SystemExit) as refused:
+            release_tool.common_licences("see /usr/share/common-licenses/GPL-3 and /usr/share/common-licenses/MPL-1.1")
+        self.assertIn(f"{folder}/MPL-1.1", str(refused.exception))
 
 
 def main():
