@@ -4,7 +4,7 @@ set(win32_runtime_sources
   runtime/win32/balloon.cpp runtime/win32/button.cpp runtime/win32/dib.cpp
   runtime/win32/balloon_notice.cpp runtime/win32/covered_controls.cpp
   runtime/win32/dll_search.cpp runtime/win32/failure_trace.cpp runtime/win32/layered_composition.cpp
-  runtime/win32/display_colours.cpp
+  runtime/win32/display_colours.cpp runtime/win32/loupe.cpp
   runtime/win32/draw_panel.cpp runtime/win32/fatal_error.cpp runtime/win32/main_window.cpp
   runtime/win32/picture_box.cpp runtime/win32/wide_text.cpp
   runtime/win32/win32_form_runtime.cpp runtime/win32/window_builder.cpp

@@ -27,6 +27,35 @@ ScreenRect placeLoupe(ScreenPoint pointer, PixelSize screen, const LoupeMeasures
     return {left, top, left + width, top + height};
 }
 
+bool onOutline(const ScreenRect& outline, ScreenPoint p) {
+    if (outline.width() <= 0 || outline.height() <= 0) return false;
+    const int right = outline.right - 1, bottom = outline.bottom - 1;
+    const bool acrossRows = p.y >= outline.top && p.y <= bottom;
+    const bool acrossColumns = p.x >= outline.left && p.x <= right;
+    return ((p.x == outline.left || p.x == right) && acrossRows) || ((p.y == outline.top || p.y == bottom) && acrossColumns);
+}
+
+void renderLoupeSquare(std::span<std::uint32_t> pixels, const LoupeMeasures& m, ScreenPoint pointer,
+                       const std::function<std::uint32_t(ScreenPoint)>& colourAt) {
+    const int side = m.squareSide();
+    const auto at = [&](int x, int y) -> std::uint32_t& { return pixels[static_cast<std::size_t>(y) * side + x]; };
+    for (int row = 0; row < kLoupePixelsAcross; ++row)
+        for (int column = 0; column < kLoupePixelsAcross; ++column) {
+            const std::uint32_t colour = colourAt(loupePixel(pointer, column, row));
+            const int left = column * m.block, top = row * m.block;
+            for (int y = 0; y < m.block; ++y)
+                for (int x = 0; x < m.block; ++x) at(left + x, top + y) = (x == 0 || y == 0) ? kLoupeGrid : colour;
+        }
+    for (int i = 0; i < side; ++i) at(side - 1, i) = at(i, side - 1) = kLoupeGrid;
+    // The frame lies on the grid lines around the middle block and one pixel inside them.
+    const int from = (kLoupePixelsAcross / 2) * m.block, to = from + m.block;
+    for (int i = from; i <= to; ++i) {
+        at(i, from) = at(i, to) = at(from, i) = at(to, i) = kLoupeFrameLight;
+        if (i > from && i < to)
+            at(i, from + 1) = at(i, to - 1) = at(from + 1, i) = at(to - 1, i) = kLoupeFrame;
+    }
+}
+
 std::wstring loupePlaceText(ScreenPoint pointer) {
     return std::to_wstring(pointer.x) + L", " + std::to_wstring(pointer.y);
 }

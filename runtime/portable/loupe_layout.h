@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 
 #include "runtime/portable/balloon_layout.h"
@@ -40,6 +42,21 @@ inline ScreenPoint loupePixel(ScreenPoint pointer, int column, int row) {
     constexpr int half = kLoupePixelsAcross / 2;
     return {pointer.x - half + column, pointer.y - half + row};
 }
+
+// Whether a one-pixel outline drawn as GDI's Rectangle draws `outline` (right and bottom edges
+// left out) passes through the pixel.
+bool onOutline(const ScreenRect& outline, ScreenPoint pixel);
+
+// Colours as a 32-bit DIB holds them: blue in the low byte, then green and red.
+inline constexpr std::uint32_t kLoupeGrid = 0x808080;  // the lines between the blocks
+inline constexpr std::uint32_t kLoupeFrame = 0x000000; // around the pointer's block, inside
+inline constexpr std::uint32_t kLoupeFrameLight = 0xFFFFFF; // and outside that
+
+// The square: `pixels` holds m.squareSide() rows of as many pixels, from the top. Each block
+// has the colour `colourAt` gives its screen pixel, the grid line at its left and top; the
+// pointer's block is framed dark inside a light frame, over the grid lines around it.
+void renderLoupeSquare(std::span<std::uint32_t> pixels, const LoupeMeasures& m, ScreenPoint pointer,
+                       const std::function<std::uint32_t(ScreenPoint)>& colourAt);
 
 // The readout's first line: the pointer's place ("x, y") before a drag, and during one the size
 // of the picture a release takes now ("198 × 98").

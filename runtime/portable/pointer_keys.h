@@ -46,9 +46,9 @@ constexpr PointerPosition pointerMovedBy(PointerPosition at, ArrowKey key, bool 
 // Windows reports a SetCursorPos once, in order, and then this only ever sees the last place. A report of one of the
 // arrows' places shortly after the last arrow is such a late report, no move of the user's;
 // any other report is, and from then on the arrows go on from where the mouse put it. Every
-// place the arrows put the pointer at within that time is remembered, however fast the keys
-// come: a burst of hundreds of presses has reports of its first places arriving after its
-// last ones.
+// place of a burst of presses (each within that time of the one before) is remembered, however
+// fast and long it is: the reports of a burst's first places can arrive after its last ones,
+// the later the busier the machine. A pause longer than that forgets the places before it.
 class KeyboardPointer {
 public:
     // How long after an arrow a report of one of its places counts as late, in milliseconds.
@@ -67,12 +67,13 @@ public:
     // The arrows moved the pointer from `from` (where where() said it was) to `to`, at the
     // time `nowMs` (a millisecond clock that may wrap around).
     void placed(PointerPosition from, PointerPosition to, std::uint32_t nowMs) {
+        // After a pause, no late report of the places before it can come any more.
+        if (!placed_.empty() && nowMs - placed_.back().ms > kLateMs) placed_.erase(placed_.begin(), placed_.end() - 1);
         // The place it leaves now is one a late report may still name from now on.
         if (placed_.empty()) placed_.push_back({from, nowMs});
         else placed_.back().ms = nowMs;
         placed_.push_back({to, nowMs});
-        // A place left longer ago than a late report can come is of no more use.
-        while (placed_.size() > 1 && nowMs - placed_.front().ms > kLateMs) placed_.pop_front();
+        if (placed_.size() > kRemembered) placed_.pop_front();
     }
 
     // The system reports the pointer at `at` at the time `nowMs`: whether that is a move to
@@ -87,6 +88,8 @@ public:
     }
 
 private:
+    // A bound on what a burst remembers: minutes of a held key.
+    static constexpr std::size_t kRemembered = 4096;
     struct Placed {
         PointerPosition at;
         std::uint32_t ms; // when the arrows put it there

@@ -63,9 +63,9 @@ protected:
     // hidden and clipped by its siblings, at the place the form gives and with the control's
     // id.
     HWND createChild(const wchar_t* className, const ControlSpec& spec, HWND parent,
-                     UINT classStyle = 0) {
+                     UINT classStyle = 0, DWORD style = 0) {
         registerClass(className, LoadCursorW(nullptr, IDC_ARROW), nullptr, classStyle);
-        return create(className, L"", WS_CHILD | WS_CLIPSIBLINGS, 0, spec.place.left,
+        return create(className, L"", WS_CHILD | WS_CLIPSIBLINGS | style, 0, spec.place.left,
                       spec.place.top, spec.place.width, spec.place.height, parent,
                       reinterpret_cast<HMENU>(static_cast<UINT_PTR>(spec.id)));
     }

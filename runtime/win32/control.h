@@ -59,6 +59,12 @@ public:
     virtual void programDeactivated() {}
     // Returns once the screen shows nothing of the control that has gone from it.
     virtual void waitUntilGoneFromScreen() {}
+    // A picture was taken of the window's area (empty: of none).
+    virtual void pictureTaken(const PictureBytes&) {}
+    // The screen is read around a read: what the control shows of its own beyond what it
+    // stands for (the loupe over the frozen screen) steps aside and comes back.
+    virtual void stepAsideForScreenRead() {}
+    virtual void comeBackAfterScreenRead() {}
 
 protected:
     void raise(EventCode code, const MouseArgs& args = {}) {

@@ -5,7 +5,10 @@
 #include "pictures/picture_bytes.h"
 #include "pictures/pixel_packing.h"
 #include "runtime/portable/pointer_keys.h"
+#include "pictures/little_endian.h"
+#include "runtime/portable/loupe_layout.h"
 #include "runtime/win32/display_colours.h"
+#include "runtime/win32/dpi.h"
 #include "runtime/win32/gdi_snapshot.h"
 #include "runtime/win32/primary_screen.h"
 
@@ -87,7 +90,8 @@ DrawPanel::DrawPanel(const ControlSpec& spec, HWND parent) : Control(spec) {
     // A device context of its own: moving a window over the panel (the hidden marker, on
     // every move of a drag) only marks its visible region for a recount, where a shared one
     // would be taken back and handed out anew. Whatever a drawing selects into it is put back.
-    createChild(kClassName, spec, parent, CS_OWNDC);
+    // (The loupe, a child, is never painted over.)
+    createChild(kClassName, spec, parent, CS_OWNDC, WS_CLIPCHILDREN);
 }
 
 void DrawPanel::setPicture(std::span<const std::uint8_t> bytes) {
@@ -289,6 +293,94 @@ PictureBytes DrawPanel::copiedFromPicture(const RECT& area, const ChannelMaps* m
     return picture;
 }
 
+std::optional<std::uint32_t> DrawPanel::pictureColourAt(ScreenPoint p) const {
+    RECT client{};
+    GetClientRect(hwnd(), &client);
+    if (p.x < 0 || p.y < 0 || p.x >= client.right || p.y >= client.bottom || !picture_.bits) return std::nullopt;
+    // The picture is tiled from the top-left.
+    const int w = picture_.width, h = picture_.height;
+    const std::uint8_t* pixel =
+        picture_.bits + (static_cast<std::size_t>(p.y % h) * w + static_cast<std::size_t>(p.x % w)) * 4;
+    return std::uint32_t{pixel[0]} | std::uint32_t{pixel[1]} << 8 | std::uint32_t{pixel[2]} << 16;
+}
+
+std::uint32_t DrawPanel::loupeColourAt(ScreenPoint p) const {
+    const std::optional<std::uint32_t> colour = pictureColourAt(p);
+    if (!colour) return 0x202020; // beyond the screen's edge
+    for (const RECT& f : figures_)
+        if (onOutline({f.left, f.top, f.right, f.bottom}, p)) {
+            const Rgb& pen = spec().panel.penColor;
+            return std::uint32_t{pen.b} | std::uint32_t{pen.g} << 8 | std::uint32_t{pen.r} << 16;
+        }
+    return *colour;
+}
+
+void DrawPanel::updateLoupe(POINT at) {
+    if (!hwnd()) return;
+    RECT client{};
+    GetClientRect(hwnd(), &client);
+    const bool wanted = cursorCode() == kCursorCross && IsWindowVisible(hwnd()) && client.right > 0 &&
+                        client.bottom > 0 && picture_.bits && !loupeAside_;
+    if (!wanted) {
+        if (loupe_) repaintUncovered(loupe_->hide());
+        return;
+    }
+    if (!loupe_) loupe_ = std::make_unique<Loupe>(hwnd());
+    Loupe::View view;
+    view.pointer = {at.x, at.y};
+    view.colourAt = [this](ScreenPoint p) { return loupeColourAt(p); };
+    POINT onScreen = at;
+    ClientToScreen(hwnd(), &onScreen);
+    view.firstLine = drag_ == Drag::None ? loupePlaceText({onScreen.x, onScreen.y}) : loupeSizeText(lastTaken_);
+    // The colour of the frozen picture itself under the cross, whether the outline passes
+    // there or not: what a picture taken there holds.
+    const std::uint32_t under = pictureColourAt(view.pointer).value_or(0);
+    view.colourLine = loupeColourText(static_cast<std::uint8_t>(under >> 16), static_cast<std::uint8_t>(under >> 8),
+                                      static_cast<std::uint8_t>(under));
+    view.dpi = dpiOfWindow(hwnd());
+    repaintUncovered(loupe_->show(std::move(view), {client.right, client.bottom}));
+}
+
+void DrawPanel::repaintUncovered(const RECT& area) {
+    if (IsRectEmpty(&area)) return;
+    WindowDc dc = WindowDc::client(hwnd());
+    if (!dc) return;
+    // (The loupe where it stands now is left out: the panel's drawing skips its children.)
+    paintPieces(dc.get(), {area});
+    Selection pen(dc.get(), pen_.get());
+    Selection brush(dc.get(), brush_ ? static_cast<HGDIOBJ>(brush_.get()) : GetStockObject(HOLLOW_BRUSH));
+    const int previousRop = SetROP2(dc.get(), spec().panel.drawMode + 1);
+    for (const RECT& f : figures_) {
+        if (!intersects(f, area)) continue;
+        const int saved = SaveDC(dc.get());
+        IntersectClipRect(dc.get(), area.left, area.top, area.right, area.bottom);
+        Rectangle(dc.get(), f.left, f.top, f.right, f.bottom);
+        RestoreDC(dc.get(), saved);
+    }
+    SetROP2(dc.get(), previousRop);
+    handOverDrawing();
+}
+
+void DrawPanel::pictureTaken(const PictureBytes& picture) {
+    if (drag_ == Drag::None) return;
+    lastTaken_ = picture.size() >= kBmpPixelOffset
+                     ? PixelSize{readLeSigned32(picture.data() + 18), readLeSigned32(picture.data() + 22)}
+                     : PixelSize{};
+}
+
+void DrawPanel::stepAsideForScreenRead() {
+    if (!loupe_ || !loupe_->shown()) return;
+    loupeAside_ = true;
+    repaintUncovered(loupe_->hide());
+}
+
+void DrawPanel::comeBackAfterScreenRead() {
+    if (!loupeAside_) return;
+    loupeAside_ = false;
+    const MouseArgs at = lastMove_ ? *lastMove_ : pointerArgs();
+    updateLoupe({at.x, at.y});
+}
+
 MouseArgs DrawPanel::pointerArgs() const {
     const ScreenSize screen = primaryScreenSize();
     const PointerPosition where =
@@ -314,8 +406,10 @@ MouseArgs DrawPanel::eventArgs(WPARAM wp, LPARAM lp) const {
 
 void DrawPanel::beginDrag(Drag drag, const MouseArgs& at) {
     drag_ = drag;
+    lastTaken_ = {};
     if (GetCapture() != hwnd()) SetCapture(hwnd());
     raise(EventCode::LeftPress, at);
+    updateLoupe({at.x, at.y});
 }
 
 bool DrawPanel::handleKey(WPARAM key, LPARAM flags) {
@@ -361,6 +455,7 @@ void DrawPanel::pointerMoved(MouseArgs args) {
     }
     lastMove_ = args;
     raise(EventCode::MouseMove, args);
+    updateLoupe({args.x, args.y});
 }
 
 void DrawPanel::release(EventCode code, const MouseArgs& args) {
@@ -371,6 +466,7 @@ void DrawPanel::release(EventCode code, const MouseArgs& args) {
     lastMove_.reset();
     if (GetCapture() == hwnd()) ReleaseCapture();
     raise(code, args);
+    updateLoupe({args.x, args.y});
 }
 
 void DrawPanel::holdLost() {
@@ -419,6 +515,8 @@ LRESULT DrawPanel::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         // Figures outside the new size are gone from the screen.
         RECT client{0, 0, LOWORD(lp), HIWORD(lp)};
         std::erase_if(figures_, [&](const RECT& f) { return !intersects(f, client); });
+        const MouseArgs at = pointerArgs();
+        updateLoupe({at.x, at.y});
         break;
     }
     }

@@ -13,6 +13,7 @@
 #include "runtime/win32/base_window.h"
 #include "runtime/win32/control.h"
 #include "runtime/win32/dib.h"
+#include "runtime/win32/loupe.h"
 
 namespace moyuan::win32 {
 
@@ -35,6 +36,9 @@ public:
     // cannot tell (no picture, a figure drawn into the area, a part of the area that the
     // screen does not show of the panel).
     std::optional<PictureBytes> displayedPicture(const RECT& area) const override;
+    void pictureTaken(const PictureBytes& picture) override;
+    void stepAsideForScreenRead() override;
+    void comeBackAfterScreenRead() override;
 
     LRESULT handleMessage(UINT msg, WPARAM wp, LPARAM lp);
 
@@ -62,6 +66,16 @@ private:
     // Something else took the mouse in the middle of a drag (another window, the system's
     // Alt+Tab): the drag ends as a right press ends it, with no new picture.
     void holdLost();
+    // The loupe beside the cross, while the panel shows the frozen screen under the cross:
+    // shown at the pointer's place `at` (client pixels), or hidden.
+    void updateLoupe(POINT at);
+    // Paints the area again from the picture, with the figures that cross it.
+    void repaintUncovered(const RECT& area);
+    // The colour the loupe shows for a client pixel: a figure's pen where one passes, else
+    // the picture's.
+    std::uint32_t loupeColourAt(ScreenPoint pixel) const;
+    // The frozen picture's colour at a client pixel; nothing beyond the panel.
+    std::optional<std::uint32_t> pictureColourAt(ScreenPoint pixel) const;
 
     // The area's pixels from the panel's own bitmap, one pass, each channel through `maps`
     // where there are any.
@@ -92,6 +106,9 @@ private:
     Drag drag_ = Drag::None;    // the drag under way, and how it began
     KeyboardPointer keyboardPointer_;
     std::optional<MouseArgs> lastMove_; // the last move raised
+    std::unique_ptr<Loupe> loupe_;      // made when first shown
+    PixelSize lastTaken_;               // the last picture taken during the drag under way
+    bool loupeAside_ = false;           // hidden for a read of the screen
 };
 
 } // namespace moyuan::win32

@@ -254,9 +254,20 @@ int Win32FormRuntime::formLength(int length) { return window_ ? scaleForDpi(leng
 
 PictureBytes Win32FormRuntime::snapshot(WindowHandle window) {
     const HWND hwnd = reinterpret_cast<HWND>(window);
-    if (auto fromPanel = displayedByPanel(hwnd)) return std::move(*fromPanel);
-    waitUntilNoticesGone();
-    return gdi::snapshotWindowArea(hwnd);
+    PictureBytes picture;
+    if (auto fromPanel = displayedByPanel(hwnd)) {
+        picture = std::move(*fromPanel);
+    } else {
+        if (window_)
+            for (const auto& c : window_->controls()) c->stepAsideForScreenRead();
+        waitUntilNoticesGone();
+        picture = gdi::snapshotWindowArea(hwnd);
+        if (window_)
+            for (const auto& c : window_->controls()) c->comeBackAfterScreenRead();
+    }
+    if (window_)
+        for (const auto& c : window_->controls()) c->pictureTaken(picture);
+    return picture;
 }
 
 void Win32FormRuntime::waitUntilNoticesGone() const {

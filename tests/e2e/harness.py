@@ -25,6 +25,7 @@ from pathlib import Path
 WINE = os.environ.get("MOYUAN_WINE", "/usr/lib/wine/wine64")  # main() sets the build's loader
 MAIN_CLASS = "MoyuanMainWindow"
 NOTICE_CLASS = "MoyuanBalloonNotice"
+LOUPE_CLASS = "MoyuanLoupe"
 INPUT_BOX = "MoyuanInputBox"
 BUTTON_1, BUTTON_2, BUTTON_3 = 0x16010002, 0x16010004, 0x16010005  # 截图, 存储路径, 保存
 SURFACE = 0x16010006  # 画板1
@@ -335,6 +336,20 @@ class ProgramTest(unittest.TestCase):
             line = data[54 + row * stride: 54 + (row + 1) * stride]
             expected = b"".join(bytes(reversed(pattern(x, y))) for x in range(left, left + width))
             self.assertEqual(line, expected + bytes(stride - width * 3), f"row {row} (screen row {y})")
+
+    def loupe(self):
+        """The loupe on the frozen screen, as (window, readout), or None."""
+        r = self.probe("shown-child", MAIN_CLASS, LOUPE_CLASS)
+        if r.returncode != 0:
+            return None
+        lines = r.stdout.splitlines()
+        return parse_tree(lines[0])[0], lines[1][len("text "):]
+
+    def wait_for_loupe(self, readout_start):
+        """Waits until the loupe's readout begins so; the loupe then."""
+        self.wait_for(lambda: (self.loupe() or (None, ""))[1].startswith(readout_start),
+                      what=f"the loupe saying {readout_start!r}")
+        return self.loupe()
 
     def notice(self):
         """The notice that shows, as (window, text), or None."""

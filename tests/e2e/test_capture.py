@@ -53,13 +53,18 @@ class CaptureTest(PatternProgramTest):
         self.drag((100, 100), (180, 150), (320, 230), (300, 200))
         shot = self.settled_screenshot("selecting", lambda shot: shot.getpixel((299, 150)) == RED
                                        and shot.getpixel((320, 150)) != RED)
-        red = {(x, y) for x in range(0, 1024) for y in range(0, 768) if shot.getpixel((x, y)) == RED}
+        # (The loupe beside the cross shows the outline too, magnified.)
+        loupe, _ = self.loupe()
+        def in_loupe(x, y):
+            return loupe.left <= x < loupe.left + loupe.width and loupe.top <= y < loupe.top + loupe.height
+        red = {(x, y) for x in range(0, 1024) for y in range(0, 768)
+               if shot.getpixel((x, y)) == RED and not in_loupe(x, y)}
         outline = ({(x, y) for x in (100, 299) for y in range(100, 200)} |
                    {(x, y) for y in (100, 199) for x in range(100, 300)})
         self.assertEqual(red - outline, set(), "red outside the outline (a left-over rectangle?)")
         self.assertEqual(outline - red, set(), "outline pixels missing")
         # Elsewhere the frozen screen shows the pattern exactly.
-        for x, y in ((101, 101), (298, 198), (99, 99), (300, 200), (700, 100), (321, 231)):
+        for x, y in ((101, 101), (298, 198), (99, 99), (300, 200), (700, 100), (319, 150)):
             self.assertEqual(shot.getpixel((x, y)), pattern(x, y), (x, y))
 
         self.release()
@@ -99,6 +104,56 @@ class CaptureTest(PatternProgramTest):
             return TOPMOST_COLOUR if inside else pattern(x, y)
         wrong = [(x, y) for y in range(h) for x in range(w) if rows[y][x] != shown(a_left + x, a_top + y)]
         self.assertEqual(wrong[:5], [], f"{len(wrong)} pixels differ from the frozen screen")
+
+    def test_the_loupe_shows_the_pixels_under_the_cross_where_and_how_large_and_is_in_no_picture(self):
+        def colour(x, y):
+            return "#%02X%02X%02X" % pattern(x, y)
+
+        def assert_beside(loupe, pointer):
+            self.assertTrue(0 <= loupe.left and loupe.left + loupe.width <= 1024 and
+                            0 <= loupe.top and loupe.top + loupe.height <= 768, f"{loupe} leaves the screen")
+            self.assertFalse(loupe.left <= pointer[0] < loupe.left + loupe.width and
+                             loupe.top <= pointer[1] < loupe.top + loupe.height, f"{loupe} is under the pointer")
+
+        self.assertIsNone(self.loupe(), "a loupe outside capture mode")
+        self.enter_capture_mode()
+        harness.xdotool("mousemove", "150", "120")
+        loupe, readout = self.wait_for_loupe("150, 120")
+        self.assertEqual(readout, f"150, 120  {colour(150, 120)}")
+        self.assertEqual((loupe.left, loupe.top, loupe.width), (170, 140, 15 * 8 + 1), "below and right, 20 away")
+        # Each block shows its pixel of the frozen screen; the pointer's block is framed.
+        shot = self.settled_screenshot("loupe", lambda shot: shot.getpixel((loupe.left + 60, loupe.top + 60)) == pattern(150, 120))
+        for column, row in ((7, 7), (0, 0), (14, 3), (2, 14)):
+            self.assertEqual(shot.getpixel((loupe.left + column * 8 + 4, loupe.top + row * 8 + 4)),
+                             pattern(150 - 7 + column, 120 - 7 + row), f"block {column}, {row}")
+        self.assertEqual(shot.getpixel((loupe.left + 7 * 8, loupe.top + 7 * 8 + 4)), (255, 255, 255), "no frame")
+        self.assertEqual(shot.getpixel((loupe.left + 7 * 8 + 1, loupe.top + 7 * 8 + 4)), (0, 0, 0), "no frame")
+
+        # During a drag: the size of the picture a release takes now, and the outline in it.
+        self.drag((100, 100), (300, 200))
+        loupe, readout = self.wait_for_loupe("198 × 98")
+        self.assertEqual(readout, f"198 × 98  {colour(300, 200)}")
+        assert_beside(loupe, (300, 200))
+        shot = self.settled_screenshot("loupe-drag", lambda shot: True)
+        # The outline's corner pixel (299, 199) lies one block left and up of the pointer's.
+        self.assertEqual(shot.getpixel((loupe.left + 6 * 8 + 4, loupe.top + 6 * 8 + 4)), RED, "no outline in the loupe")
+        for corner in ((0, 0), (1023, 0), (0, 767), (1023, 767)):
+            harness.xdotool("mousemove", str(corner[0]), str(corner[1]))
+            self.wait_for_marker((100, 100), corner)
+            loupe, _ = self.loupe()
+            assert_beside(loupe, corner)
+        # The area ends where the loupe stood at every place before: its pixels are the
+        # frozen screen's, on the clipboard as in the saved picture.
+        harness.xdotool("mousemove", "205", "230")
+        self.wait_for_marker((100, 100), (205, 230))
+        self.release()
+        self.assertIsNone(self.loupe(), "the loupe stays after capture mode")
+        self.wait_for(lambda: self.clipboard()[2] is not None, what="the picture on the clipboard")
+        left, top, width, height = marker_bounds((100, 100), (205, 230))
+        w, h, rows = dib_pixels(self.clipboard()[2])
+        self.assertEqual((w, h), (width, height))
+        wrong = [(x, y) for y in range(h) for x in range(w) if rows[y][x] != pattern(left + x, top + y)]
+        self.assertEqual(wrong[:5], [], f"{len(wrong)} pixels are not the frozen screen's")
 
     def test_right_press_leaves_and_esc_in_capture_mode_ends_the_program(self):
         saved = self.saved_bounds()

@@ -128,7 +128,10 @@ class KeyboardCaptureTest(PatternProgramTest):
         right, bottom = max(start[0], end[0]) - 1, max(start[1], end[1]) - 1
         shot = self.settled_screenshot("burst", lambda shot: shot.getpixel((left, top)) == RED)
         pixels = shot.load()
-        red = {(x, y) for x in range(1024) for y in range(768) if pixels[x, y] == RED}
+        # (The loupe beside the cross shows the outline too, magnified.)
+        loupe, _ = self.loupe()
+        red = {(x, y) for x in range(1024) for y in range(768) if pixels[x, y] == RED
+               and not (loupe.left <= x < loupe.left + loupe.width and loupe.top <= y < loupe.top + loupe.height)}
         outline = ({(x, y) for x in (left, right) for y in range(top, bottom + 1)} |
                    {(x, y) for y in (top, bottom) for x in range(left, right + 1)})
         self.assertEqual((len(red - outline), len(outline - red)), (0, 0), "the outline is not where the pointer went")

@@ -8,8 +8,9 @@
 #include <cstring>
 #include <cwchar>
 #include <optional>
-#include <vector>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "runtime/win32/scoped_win.h"
 #include "tests/win/test_clipboard.h"
@@ -144,6 +145,21 @@ int readScreen(int x, int y, int width, int height, const wchar_t* file) {
     return std::fclose(f) == 0 && written ? 0 : 1;
 }
 
+BOOL CALLBACK matchClass(HWND hwnd, LPARAM search) {
+    auto* found = reinterpret_cast<std::pair<const wchar_t*, HWND>*>(search);
+    wchar_t name[128] = L"";
+    GetClassNameW(hwnd, name, 128);
+    if (std::wcscmp(name, found->first) != 0) return TRUE;
+    found->second = hwnd;
+    return FALSE;
+}
+
+HWND findChildOfClass(HWND window, const wchar_t* cls) {
+    std::pair<const wchar_t*, HWND> found{cls, nullptr};
+    EnumChildWindows(window, matchClass, reinterpret_cast<LPARAM>(&found));
+    return found.second;
+}
+
 } // namespace
 
 // Usage: win_probe wait CLASS TIMEOUT_MS   waits until a visible top-level window of the
@@ -155,6 +171,7 @@ int readScreen(int x, int y, int width, int height, const wchar_t* file) {
 //        win_probe text CLASS ID           prints the text of the window's child ID, as UTF-8
 //        win_probe shown CLASS             prints the visible top-level window of the class and
 //                                          then its text (its name), as UTF-8; 1 if none shows
+//        win_probe shown-child CLASS CHILD the same for the window's child of class CHILD
 //        win_probe ping CLASS TIMEOUT_MS   sends the window a message that does nothing and
 //                                          prints how many milliseconds the answer took
 //        win_probe clipboard FILE          prints the clipboard's owner class, its text and the
@@ -252,8 +269,10 @@ int wmain(int argc, wchar_t** argv) {
         std::fflush(stdout);
         return 0;
     }
-    if (verb == L"shown") {
+    if (verb == L"shown" || (verb == L"shown-child" && argc > 3)) {
         HWND h = FindWindowW(cls, nullptr);
+        // A child of its window of that class, at any depth.
+        if (h && verb == L"shown-child") h = findChildOfClass(h, argv[3]);
         if (!h || !IsWindowVisible(h)) return 1;
         printWindow(L"window", h);
         wchar_t text[1024] = L"";

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "runtime/portable/loupe_layout.h"
 
 namespace moyuan {
@@ -57,6 +60,52 @@ TEST(LoupeLayout, TheReadoutSaysThePlaceTheSizeAndTheColour) {
     EXPECT_EQ(loupeSizeText({0, 0}), L"0 \u00D7 0");
     EXPECT_EQ(loupeColourText(0x5D, 0xC3, 0xE9), L"#5DC3E9");
     EXPECT_EQ(loupeColourText(0, 10, 255), L"#000AFF");
+}
+
+} // namespace
+} // namespace moyuan
+
+namespace moyuan {
+namespace {
+
+TEST(LoupeLayout, AnOutlinePassesThroughItsEdgePixelsOnly) {
+    const ScreenRect outline{100, 100, 300, 200}; // drawn on columns 100 and 299, rows 100 and 199
+    const struct {
+        ScreenPoint p;
+        bool on;
+    } cases[] = {{{100, 150}, true},  {{299, 150}, true},  {{150, 100}, true},  {{150, 199}, true},
+                 {{300, 150}, false}, {{150, 200}, false}, {{101, 150}, false}, {{99, 150}, false},
+                 {{100, 99}, false},  {{299, 199}, true},  {{150, 150}, false}};
+    for (const auto& c : cases) EXPECT_EQ(onOutline(outline, c.p), c.on) << c.p.x << "," << c.p.y;
+    EXPECT_FALSE(onOutline({5, 5, 5, 9}, {5, 6})) << "an outline without area draws nothing";
+}
+
+TEST(LoupeLayout, TheSquareShowsEachPixelAsABlockWithAGridAndTheMiddleFramed) {
+    const LoupeMeasures m = loupeMeasuresAt(96);
+    const int side = m.squareSide();
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(side) * side, 0xDEADBEEF);
+    const ScreenPoint pointer{500, 300};
+    // A colour that names its pixel.
+    const auto colourOf = [](ScreenPoint p) { return static_cast<std::uint32_t>((p.x & 0xFF) << 8 | (p.y & 0xFF)); };
+    renderLoupeSquare(pixels, m, pointer, colourOf);
+    const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * side + x]; };
+    for (const auto& [column, row] : {std::pair{0, 0}, {14, 0}, {3, 9}, {14, 14}}) {
+        SCOPED_TRACE(testing::Message() << "block " << column << "," << row);
+        const std::uint32_t colour = colourOf(loupePixel(pointer, column, row));
+        EXPECT_EQ(at(column * 8 + 4, row * 8 + 4), colour);
+        EXPECT_EQ(at(column * 8 + 1, row * 8 + 7), colour);
+        EXPECT_EQ(at(column * 8, row * 8 + 4), kLoupeGrid) << "no grid line at its left";
+        EXPECT_EQ(at(column * 8 + 4, row * 8), kLoupeGrid) << "no grid line at its top";
+    }
+    EXPECT_EQ(at(side - 1, 3), kLoupeGrid);
+    EXPECT_EQ(at(3, side - 1), kLoupeGrid);
+    // The pointer's block, (7, 7): its colour in the middle, framed.
+    EXPECT_EQ(at(7 * 8 + 4, 7 * 8 + 4), colourOf(pointer));
+    EXPECT_EQ(at(7 * 8, 7 * 8 + 4), kLoupeFrameLight);
+    EXPECT_EQ(at(7 * 8 + 1, 7 * 8 + 4), kLoupeFrame);
+    EXPECT_EQ(at(8 * 8 - 1, 7 * 8 + 4), kLoupeFrame);
+    EXPECT_EQ(at(8 * 8, 7 * 8 + 4), kLoupeFrameLight);
+    for (const std::uint32_t p : pixels) EXPECT_NE(p, 0xDEADBEEFu) << "a pixel left unpainted";
 }
 
 } // namespace

@@ -81,6 +81,7 @@ TEST(KeyboardPointer, LateReportsOfEarlierPlacesAreNoMovesAndTheMouseTakesOver) 
 TEST(KeyboardPointer, ABurstOfHundredsOfPressesLosesNoneToItsLateReports) {
     // Keys sent with no pause between them: the system's reports of the first places come
     // in after the last press, all within a moment of it.
+    // A busy machine: the burst takes 1.5 s, a press every 5 ms, and the reports lag behind.
     KeyboardPointer pointer;
     const PointerPosition start{1800, 500};
     std::vector<PointerPosition> places{start};
@@ -88,13 +89,13 @@ TEST(KeyboardPointer, ABurstOfHundredsOfPressesLosesNoneToItsLateReports) {
         // (The system still says the pointer is where it started.)
         const PointerPosition from = pointer.where(start);
         const PointerPosition to = pointerMovedBy(from, ArrowKey::Left, i % 2 == 0, 1920, 1080);
-        pointer.placed(from, to, 5000 + i / 4);
+        pointer.placed(from, to, 5000 + 5 * i);
         places.push_back(to);
     }
     const PointerPosition last = places.back();
     EXPECT_EQ(last, (PointerPosition{1800 - 150 * 10 - 150, 500})) << "a press was lost";
     for (std::size_t i = 0; i + 1 < places.size(); ++i)
-        EXPECT_FALSE(pointer.reported(places[i], 5000 + 75 + 100)) << "the late report of place " << i;
+        EXPECT_FALSE(pointer.reported(places[i], 5000 + 5 * 299 + 100)) << "the late report of place " << i;
     EXPECT_EQ(pointer.where(start), last) << "the next arrow starts where the last one put it";
 
     // After a pause, the next press: a late report of where it left is still no move, but the

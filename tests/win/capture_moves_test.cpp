@@ -21,6 +21,10 @@ class CaptureMovesTest : public testing_support::MainFormTest {
 protected:
     void SetUp() override {
         MainFormTest::SetUp();
+        // The loupe stands beside the cross: out of the way of the areas the tests read from
+        // the screen.
+        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
+        pumpMessages();
         enterCaptureMode(*runtime_, state_);
         pumpMessages();
     }

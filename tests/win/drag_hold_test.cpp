@@ -10,6 +10,7 @@
 #include "runtime/win32/gdi_snapshot.h"
 #include "state/control_ids.h"
 #include "tests/win/main_form_fixture.h"
+#include "tests/win/picture_crop.h"
 #include "tests/win/test_clipboard.h"
 #include "tests/win/test_windows.h"
 
@@ -95,15 +96,20 @@ TEST_F(DragHold, MovesAndTheReleaseBeyondTheSurfaceCountAtTheScreensNearestPixel
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!inCaptureMode()) enterCaptureMode(*runtime_, state_);
+        if (inCaptureMode()) leaveCaptureMode(*runtime_, state_);
+        pumpMessages();
+        // The screen as capture mode freezes it.
+        const PictureBytes frozen = gdi::snapshotScreen();
+        enterCaptureMode(*runtime_, state_);
         pumpMessages();
         mouse(WM_LBUTTONDOWN, c.start.x, c.start.y, MK_LBUTTON);
         mouse(WM_MOUSEMOVE, c.end.x, c.end.y, MK_LBUTTON);
         EXPECT_EQ(markerBounds(), c.marker);
-        // The picture is what the frozen screen shows there, the outline around it.
+        // The picture is the frozen screen there, inside the outline. (The screen itself shows
+        // the loupe beside the cross over part of it.)
         const PictureBytes taken = state_.capturedPicture;
         ASSERT_EQ(taken.size(), pictureBytesSize(c.marker.width, c.marker.height));
-        EXPECT_TRUE(gdi::snapshotWindowArea(control(画板2)) == taken) << "the picture is not the screen's area";
+        EXPECT_TRUE(testing_support::croppedPicture(frozen, c.marker) == taken) << "the picture is not the frozen screen's area";
         mouse(WM_LBUTTONUP, c.end.x, c.end.y);
         EXPECT_FALSE(inCaptureMode()) << "a release anywhere ends the drag";
         EXPECT_EQ(GetCapture(), nullptr);
