@@ -190,7 +190,9 @@ int main(int argc, char** argv) {
         const char* key;
         double moveMs;
         CopyLimit limit;
+        double asUserMs; // a move as the mouse makes it: the surface's own work, loupe included
     };
+    const HWND surface = reinterpret_cast<HWND>(real.windowHandle(画板1));
     std::vector<Result> results;
     std::printf("screen %d x %d, whole-screen snapshot: median %.2f ms\n", w, h, snapshot);
     std::printf("%-12s %8s %6s %6s |", "selection", "move ms", "/snap", "MB");
@@ -227,12 +229,35 @@ int main(int argc, char** argv) {
         for (int k = 0; k < kSteps; ++k) std::printf(" %6.1f%%", 100.0 * stepSums[k] / sum);
         std::printf(" | %7.2f %7.2f %6.1f %7.1f\n", limit.copyMs, limit.withAllocationMs,
                     move / limit.copyMs, move / limit.withAllocationMs);
-        results.push_back({s.key, move, limit});
+
+        // The same moves as the mouse makes them, to the surface's window, which also moves the
+        // loupe beside the cross; the release ends capture mode, which the next selection
+        // enters again.
+        leaveCaptureMode(real, state);
+        enterCaptureMode(real, state);
+        pumpMessages();
+        SendMessageW(surface, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(s.startX, s.startY));
+        SendMessageW(surface, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(s.endX, s.endY));
+        pumpMessages();
+        waitForDisplay();
+        const double asUser = medianMs(moves, [&](int i) {
+            SendMessageW(surface, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(s.endX - (i % 2), s.endY - (i % 2)));
+            pumpMessages();
+            waitForDisplay();
+        });
+        std::printf("%-12s %8.2f %6.3f    as the mouse moves it, the loupe beside the cross\n", "", asUser,
+                    asUser / snapshot);
+        SendMessageW(surface, WM_LBUTTONUP, 0, MAKELPARAM(s.endX, s.endY));
+        pumpMessages();
+        enterCaptureMode(real, state);
+        pumpMessages();
+        waitForDisplay();
+        results.push_back({s.key, move, limit, asUser});
     }
     // One line a selection for tools/bench.sh, which takes the medians over sessions.
     for (const Result& r : results)
-        std::printf("result %s move %.3f snapshot %.3f ratio %.4f copy %.3f alloc %.3f\n", r.key, r.moveMs, snapshot,
-                    r.moveMs / snapshot, r.limit.copyMs, r.limit.withAllocationMs);
+        std::printf("result %s move %.3f snapshot %.3f ratio %.4f copy %.3f alloc %.3f user %.3f\n", r.key, r.moveMs,
+                    snapshot, r.moveMs / snapshot, r.limit.copyMs, r.limit.withAllocationMs, r.asUserMs);
     leaveCaptureMode(real, state);
     pumpMessages();
     return 0;

@@ -168,6 +168,25 @@ class DisplayScaleTest(ProgramTest):
             program.stop()
             self.assertEqual(self.probe("gone", MAIN_CLASS, "5000").returncode, 0)
 
+    def test_the_loupe_grows_with_the_scale(self):
+        for dpi in (96, 144, 192):
+            with self.subTest(dpi=dpi):
+                self.set_scale(dpi)
+                program = self.start()
+                self.addCleanup(program.stop)
+                self.main_tree()
+                self.enter_capture_mode()
+                harness.xdotool("mousemove", "300", "300")
+                loupe, readout = self.wait_for_loupe("300, 300")
+                side = 15 * scaled(8, dpi) + 1
+                self.assertEqual((loupe.left, loupe.top, loupe.width), (300 + scaled(20, dpi), 300 + scaled(20, dpi), side))
+                # Below the square, two lines of the window's font, which grows with the scale.
+                self.assertGreater(loupe.height - side, 2 * scaled(11, dpi))
+                self.key("Escape")
+                self.assertEqual(program.wait(), 0)
+            program.stop()
+            self.assertEqual(self.probe("gone", MAIN_CLASS, "5000").returncode, 0)
+
     def test_the_whole_use_at_150_percent_keeps_the_screens_pixels(self):
         self.set_scale(144)
         pattern_window = self.start(exe=harness.ARGS.pattern)
