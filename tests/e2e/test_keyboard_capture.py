@@ -118,10 +118,11 @@ class KeyboardCaptureTest(PatternProgramTest):
         harness.xdotool("mousemove", str(start[0]), str(start[1]))
         self.wait_for_pointer(start)
         self.key("Return")
-        # 300 presses sent with no pause between them.
-        for count, key in ((90, "shift+Left"), (10, "shift+Up"), (100, "Left"), (100, "Up")):
+        # 300 presses of Shift and an arrow sent with no pause between them, there and back.
+        for count, key in ((95, "shift+Left"), (10, "shift+Up"), (90, "shift+Right"), (10, "shift+Up"),
+                           (95, "shift+Left")):
             harness.xdotool("key", "--delay", "0", "--repeat", str(count), key)
-        end = (start[0] - 900 - 100, start[1] - 100 - 100)
+        end = (start[0] - 950 + 900 - 950, start[1] - 100 - 100)
         self.wait_for_pointer(end)
         self.wait_for_marker(start, end)
         left, top = min(start[0], end[0]), min(start[1], end[1])
