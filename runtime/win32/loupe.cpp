@@ -48,8 +48,14 @@ RECT Loupe::show(View view, PixelSize surfaceSize) {
     // surface what the loupe uncovered.
     SetWindowPos(hwnd(), HWND_TOP, place.left, place.top, place.width(), place.height(),
                  SWP_NOACTIVATE | SWP_NOREDRAW | SWP_SHOWWINDOW);
-    SetWindowTextW(hwnd(), (view_.firstLine + L"  " + view_.colourLine).c_str());
-    RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
+    const std::wstring name = view_.firstLine + L"  " + view_.colourLine;
+    if (name != name_) {
+        SetWindowTextW(hwnd(), name.c_str());
+        name_ = name;
+    }
+    // Painted straight away: nothing was invalidated by the move, and a round of invalidating
+    // and painting messages would only cost more.
+    if (const WindowDc dc = WindowDc::client(hwnd())) paint(dc.get());
     return before;
 }
 
@@ -66,13 +72,18 @@ void Loupe::paint(HDC dc) {
     GetClientRect(hwnd(), &client);
     const int width = client.right, height = client.bottom;
     if (width <= 0 || height <= 0) return;
-    // Drawn whole in memory, then put on the screen in one piece: no flicker.
+    // Drawn whole in memory, then put on the screen in one piece: no flicker. The canvas is
+    // kept from one paint to the next of the same size.
     const UniqueMemoryDc memory(CreateCompatibleDC(dc));
-    BITMAPINFO info = topDownInfo32(width, height);
-    void* bits = nullptr;
-    const UniqueBitmap canvas(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!memory || !canvas || !bits) return;
-    const Selection selected(memory.get(), canvas.get());
+    if (!canvas_ || canvasSize_.width != width || canvasSize_.height != height) {
+        BITMAPINFO info = topDownInfo32(width, height);
+        void* bits = nullptr;
+        canvas_.reset(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        canvasBits_ = static_cast<std::uint32_t*>(bits);
+        canvasSize_ = {width, height};
+    }
+    if (!memory || !canvas_ || !canvasBits_) return;
+    const Selection selected(memory.get(), canvas_.get());
     FillRect(memory.get(), &client, GetSysColorBrush(COLOR_INFOBK));
     GdiFlush();
 
@@ -80,7 +91,7 @@ void Loupe::paint(HDC dc) {
     if (side <= width && side <= height) {
         std::vector<std::uint32_t> square(static_cast<std::size_t>(side) * side);
         renderLoupeSquare(square, measures_, view_.pointer, view_.colourAt);
-        auto* rows = static_cast<std::uint32_t*>(bits);
+        std::uint32_t* rows = canvasBits_;
         for (int y = 0; y < side; ++y)
             std::copy_n(square.data() + static_cast<std::size_t>(y) * side, side, rows + static_cast<std::size_t>(y) * width);
     }

@@ -49,6 +49,10 @@ private:
 
     View view_;
     LoupeMeasures measures_;
+    std::wstring name_;      // the readout its window carries as its name
+    UniqueBitmap canvas_;    // where it is drawn before it goes on the screen
+    std::uint32_t* canvasBits_ = nullptr;
+    PixelSize canvasSize_;
 };
 
 } // namespace moyuan::win32
