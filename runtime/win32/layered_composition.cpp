@@ -10,10 +10,6 @@ namespace moyuan::win32 {
 
 namespace {
 
-struct FreeModule {
-    void operator()(HMODULE module) const { FreeLibrary(module); }
-};
-using UniqueModule = Unique<HMODULE, FreeModule>;
 
 // The DLL of that name in the system folder, by its full path.
 HMODULE loadSystemDll(const wchar_t* name) {

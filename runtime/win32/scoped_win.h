@@ -64,7 +64,13 @@ struct CloseKernelHandle {
 struct DestroyIconHandle {
     void operator()(HICON h) const { DestroyIcon(h); }
 };
-// What CreateFile gives when it fails.
+struct CloseFindHandle {
+    void operator()(HANDLE h) const { FindClose(h); }
+};
+struct FreeModuleHandle {
+    void operator()(HMODULE h) const { FreeLibrary(h); }
+};
+// What CreateFile and FindFirstFile give when they fail.
 struct InvalidHandleIsNone {
     static HANDLE none() { return INVALID_HANDLE_VALUE; }
 };
@@ -78,6 +84,10 @@ using UniquePalette = Unique<HPALETTE, DeleteGdiObject>;
 using UniqueMemoryDc = Unique<HDC, DeleteMemoryDc>;
 using UniqueIcon = Unique<HICON, DestroyIconHandle>;
 using UniqueFile = Unique<HANDLE, CloseKernelHandle, InvalidHandleIsNone>;
+// An event, a file mapping, a thread: 0 when there is none.
+using UniqueHandle = Unique<HANDLE, CloseKernelHandle>;
+using UniqueFindHandle = Unique<HANDLE, CloseFindHandle, InvalidHandleIsNone>;
+using UniqueModule = Unique<HMODULE, FreeModuleHandle>;
 
 // A device context from GetDC or GetWindowDC, given back with ReleaseDC to its window.
 class WindowDc {

@@ -42,10 +42,6 @@ bool temporaryName(std::wstring_view name) {
            allDigits(name.substr(hyphen + 1));
 }
 
-struct CloseFind {
-    void operator()(HANDLE h) const { FindClose(h); }
-};
-
 // A save killed in one of the two instants its file is not marked for deletion, right after it
 // is made (the file is empty then) and right before the rename (it holds the whole new file),
 // leaves that file behind. The next save to the folder deletes such files; one that a running
@@ -53,13 +49,13 @@ struct CloseFind {
 void removeLeftovers(const std::wstring& folder) {
     WIN32_FIND_DATAW found{};
     const std::wstring pattern = folder + L"\\" + std::wstring(kPrefix) + L"*" + std::wstring(kSuffix);
-    const HANDLE first = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
-    if (first == INVALID_HANDLE_VALUE) {
+    const UniqueFindHandle search(
+        FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
+    if (!search) {
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) traceFailure(L"FindFirstFileExW", error);
         return;
     }
-    const Unique<HANDLE, CloseFind> search(first);
     do {
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !temporaryName(found.cFileName)) continue;
         if (!DeleteFileW((folder + L"\\" + found.cFileName).c_str())) {

@@ -21,7 +21,6 @@ namespace {
 
 using testing_support::pumpMessages;
 
-using UniqueEvent = win32::Unique<HANDLE, win32::CloseKernelHandle>;
 
 // What the clipboard holds as a CF_DIB; empty if none.
 std::vector<std::uint8_t> clipboardDib() {
@@ -95,8 +94,8 @@ TEST_F(ClipboardTest, AClipboardHeldElsewhereIsGivenUpOnWithinATenthOfASecond) {
     copyText(L"earlier");
 
     // Another thread holds the clipboard until it is told to let go.
-    const UniqueEvent held(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    const UniqueEvent letGo(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    const win32::UniqueHandle held(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    const win32::UniqueHandle letGo(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     std::thread holder([&] {
         const auto clipboard = testing_support::openClipboardPatiently(nullptr);
         if (clipboard) SetEvent(held.get());

@@ -72,12 +72,7 @@ private:
         }
     }
 
-    struct CloseHandleOf {
-        void operator()(HANDLE h) const { CloseHandle(h); }
-    };
-    using Owned = win32::Unique<HANDLE, CloseHandleOf>;
-
-    Owned bufferReady_, dataReady_, mapping_;
+    win32::UniqueHandle bufferReady_, dataReady_, mapping_;
     void* view_ = nullptr;
     std::atomic<bool> stop_{false};
     std::mutex mutex_;

@@ -26,14 +26,8 @@ Bytes pattern(std::size_t size, unsigned seed) {
     return bytes;
 }
 
-struct CloseFind {
-    void operator()(HANDLE h) const { FindClose(h); }
-};
-using UniqueFind = Unique<HANDLE, CloseFind>;
-
-UniqueFind findFirst(const std::wstring& pattern, WIN32_FIND_DATAW& data) {
-    const HANDLE h = FindFirstFileW(pattern.c_str(), &data);
-    return UniqueFind(h == INVALID_HANDLE_VALUE ? nullptr : h);
+UniqueFindHandle findFirst(const std::wstring& pattern, WIN32_FIND_DATAW& data) {
+    return UniqueFindHandle(FindFirstFileW(pattern.c_str(), &data));
 }
 
 bool isDots(const wchar_t* name) { return std::wstring_view(name) == L"." || std::wstring_view(name) == L".."; }
@@ -42,7 +36,7 @@ bool isDots(const wchar_t* name) { return std::wstring_view(name) == L"." || std
 std::vector<std::wstring> namesIn(const std::wstring& folder) {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW data{};
-    UniqueFind find = findFirst(folder + L"\\*", data);
+    UniqueFindHandle find = findFirst(folder + L"\\*", data);
     if (!find) return names;
     do {
         if (!isDots(data.cFileName)) names.emplace_back(data.cFileName);
@@ -55,7 +49,7 @@ void removeTree(const std::wstring& name) {
     // In the long form: a test's files may lie deeper than the classic 260 characters.
     const std::wstring folder = name.starts_with(L"\\\\?\\") ? name : L"\\\\?\\" + name;
     WIN32_FIND_DATAW data{};
-    if (UniqueFind find = findFirst(folder + L"\\*", data)) {
+    if (UniqueFindHandle find = findFirst(folder + L"\\*", data)) {
         do {
             if (isDots(data.cFileName)) continue;
             const std::wstring path = folder + L"\\" + data.cFileName;
