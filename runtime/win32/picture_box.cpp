@@ -13,23 +13,21 @@ PictureBox::PictureBox(const ControlSpec& spec, HWND parent)
 }
 
 void PictureBox::setPicture(std::span<const std::uint8_t> bytes) {
+    if (hwnd() && IsWindowVisible(hwnd())) {
+        makeBitmap(bytes);
+        InvalidateRect(hwnd(), nullptr, FALSE);
+        UpdateWindow(hwnd());
+        return;
+    }
     // What nobody sees waits: the copy goes into the block of the one before (of the same
     // size on every move of a drag), and the paint that shows it makes its bitmap.
     waiting_.assign(bytes.begin(), bytes.end());
     pictureWaits_ = true;
-    if (hwnd() && IsWindowVisible(hwnd())) {
-        makeBitmap();
-        InvalidateRect(hwnd(), nullptr, FALSE);
-        UpdateWindow(hwnd());
-    } else if (hwnd()) {
-        // A box that is not shown is painted whole when it comes to be shown.
-        InvalidateRect(hwnd(), nullptr, FALSE);
-    }
+    // A box that is not shown is painted whole when it comes to be shown.
+    if (hwnd()) InvalidateRect(hwnd(), nullptr, FALSE);
 }
 
-void PictureBox::makeBitmap() {
-    if (!pictureWaits_) return;
-    pictureWaits_ = false;
+void PictureBox::makeBitmap(std::span<const std::uint8_t> bytes) {
     // A picture larger than the box is kept at the box's size, averaged down from the
     // bytes in one pass: a screen-sized picture never becomes a screen-sized bitmap. The box
     // keeps its bitmap for the next picture of the same size.
@@ -37,13 +35,14 @@ void PictureBox::makeBitmap() {
     if (hwnd()) GetClientRect(hwnd(), &client);
     // A bitmap larger than the box (a picture kept whole) goes before the next is decoded.
     if (picture_.width > client.right || picture_.height > client.bottom) picture_ = {};
-    if (auto image = decodePictureWithin(waiting_, client.right, client.bottom, background_.r,
+    if (auto image = decodePictureWithin(bytes, client.right, client.bottom, background_.r,
                                          background_.g, background_.b, [this] { return halftoneDisplay(); }))
         refillDib(picture_, *image);
     else
         picture_ = {};
     ++bitmapsMade_;
-    // The bytes are of no more use; a screen-sized block is not kept for nothing.
+    // Bytes that waited are of no more use; a screen-sized block is not kept for nothing.
+    pictureWaits_ = false;
     std::vector<std::uint8_t>().swap(waiting_);
 }
 
@@ -62,7 +61,7 @@ int PictureBox::stretchModeFor(HDC dc) {
 
 void PictureBox::paint(HDC dc) {
     paintedMode_ = stretchModeFor(dc);
-    makeBitmap();
+    if (pictureWaits_) makeBitmap(waiting_);
     RECT client{};
     GetClientRect(hwnd(), &client);
     if (!picture_) {

@@ -29,8 +29,8 @@ public:
     LRESULT handleMessage(UINT msg, WPARAM wp, LPARAM lp);
 
 private:
-    // Makes the bitmap from the waiting bytes, at the box's size now.
-    void makeBitmap();
+    // Makes the bitmap from the bytes, at the box's size now; nothing waits afterwards.
+    void makeBitmap(std::span<const std::uint8_t> bytes);
     void paint(HDC dc);
     // HALFTONE on displays of more than 16 bits a pixel, else COLORONCOLOR.
     static int stretchModeFor(HDC dc);
