@@ -108,8 +108,7 @@ void Win32FormRuntime::runMessageLoop() {
 }
 
 void Win32FormRuntime::observe(const MSG& msg) const {
-    if (!window_) return;
-    for (const auto& c : window_->controls()) c->observe(msg);
+    eachControl([&](Control& c) { c.observe(msg); });
 }
 
 bool Win32FormRuntime::belongsToMainWindow(HWND hwnd) const {
@@ -129,6 +128,8 @@ bool Win32FormRuntime::dropSecondClick(const MSG& msg) {
 }
 
 bool Win32FormRuntime::preTranslate(const MSG& msg) {
+    // (Only these three are looked at: a pointer move passes at once.)
+    if (msg.message != WM_KEYDOWN && msg.message != WM_LBUTTONDOWN && msg.message != WM_LBUTTONUP) return false;
     if (!belongsToMainWindow(msg.hwnd)) return false;
     // A double-click by habit on a button whose click spreads a drawing panel under the
     // pointer (the frozen screen): the second click is no click of the panel's.
@@ -258,15 +259,12 @@ PictureBytes Win32FormRuntime::snapshot(WindowHandle window) {
     if (auto fromPanel = displayedByPanel(hwnd)) {
         picture = std::move(*fromPanel);
     } else {
-        if (window_)
-            for (const auto& c : window_->controls()) c->stepAsideForScreenRead();
+        eachControl([](Control& c) { c.stepAsideForScreenRead(); });
         waitUntilNoticesGone();
         picture = gdi::snapshotWindowArea(hwnd);
-        if (window_)
-            for (const auto& c : window_->controls()) c->comeBackAfterScreenRead();
+        eachControl([](Control& c) { c.comeBackAfterScreenRead(); });
     }
-    if (window_)
-        for (const auto& c : window_->controls()) c->pictureTaken(picture);
+    eachControl([&](Control& c) { c.pictureTaken(picture); });
     return picture;
 }
 
@@ -274,8 +272,7 @@ void Win32FormRuntime::waitUntilNoticesGone() const {
     // Wine: a notice hidden a moment ago (at the click that asked for this snapshot, say) may
     // still show where the windows beneath it have not repainted yet. Where the system
     // composes layered windows, a read of the screen never shows it and this returns at once.
-    if (!window_) return;
-    for (const auto& c : window_->controls()) c->waitUntilGoneFromScreen();
+    eachControl([](Control& c) { c.waitUntilGoneFromScreen(); });
 }
 
 std::optional<PictureBytes> Win32FormRuntime::displayedByPanel(HWND hwnd) const {

@@ -57,6 +57,12 @@ private:
     // Runs the handlers bound to the event of that control (or of the window).
     void raise(ControlId id, EventCode code, const MouseArgs& args);
     bool preTranslate(const MSG& msg);
+    // Calls `act` on each control of the window, if there is one.
+    template <typename Act>
+    void eachControl(Act act) const {
+        if (!window_) return;
+        for (const auto& c : window_->controls()) act(*c);
+    }
     // Whether the left press or release is the second click of a double-click begun on
     // another control, which a drawing panel does not take.
     bool dropSecondClick(const MSG& msg);
