@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "pictures/little_endian.h"
 #include "pictures/picture_bytes.h"
 #include "pictures/pixel_packing.h"
-#include "runtime/portable/pointer_keys.h"
-#include "pictures/little_endian.h"
 #include "runtime/portable/loupe_layout.h"
+#include "runtime/portable/pointer_keys.h"
 #include "runtime/win32/display_colours.h"
 #include "runtime/win32/dpi.h"
 #include "runtime/win32/gdi_snapshot.h"
@@ -48,7 +48,6 @@ bool contains(const RECT& outer, const RECT& inner) {
            inner.bottom <= outer.bottom;
 }
 
-// The rectangles of a region, for painting it piece by piece.
 // Hands what the panel has drawn so far to the display.
 // Wine: a window's drawing reaches the X server as the bounding box of everything drawn since
 // the last hand-over, which comes when the thread looks for messages; so the strips of an
@@ -72,6 +71,7 @@ bool worthHandingOverApart(const std::vector<RECT>& pieces) {
     return static_cast<long long>(box.right - box.left) * (box.bottom - box.top) - own > kPixelsSpared;
 }
 
+// The rectangles of a region, for painting it piece by piece.
 std::vector<RECT> regionRects(HRGN region) {
     const DWORD size = GetRegionData(region, 0, nullptr);
     if (size == 0) return {};
@@ -81,6 +81,30 @@ std::vector<RECT> regionRects(HRGN region) {
     const auto* rects = reinterpret_cast<const RECT*>(data->Buffer);
     return {rects, rects + data->rdh.nCount};
 }
+// The panel's pen, brush and draw mode in a device context while this lives.
+class FigureInk {
+public:
+    FigureInk(HDC dc, HPEN pen, HBRUSH brush, int drawMode)
+        : dc_(dc), pen_(dc, pen), brush_(dc, brush ? static_cast<HGDIOBJ>(brush) : GetStockObject(HOLLOW_BRUSH)),
+          previousRop_(SetROP2(dc, drawMode + 1)) {}
+    FigureInk(const FigureInk&) = delete;
+    FigureInk& operator=(const FigureInk&) = delete;
+    ~FigureInk() { SetROP2(dc_, previousRop_); }
+
+private:
+    HDC dc_;
+    Selection pen_, brush_;
+    int previousRop_;
+};
+
+// The figure's pixels within `clip` alone: there the same as the figure drawn whole.
+void drawFigureWithin(HDC dc, const RECT& figure, const RECT& clip) {
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+    Rectangle(dc, figure.left, figure.top, figure.right, figure.bottom);
+    RestoreDC(dc, saved);
+}
+
 } // namespace
 
 DrawPanel::DrawPanel(const ControlSpec& spec, HWND parent) : Control(spec) {
@@ -130,25 +154,18 @@ void DrawPanel::drawRectangle(int x1, int y1, int x2, int y2) {
     if (!hwnd()) return;
     WindowDc dc = WindowDc::client(hwnd());
     if (!dc) return;
-    Selection pen(dc.get(), pen_.get());
-    Selection brush(dc.get(), brush_ ? static_cast<HGDIOBJ>(brush_.get()) : GetStockObject(HOLLOW_BRUSH));
-    const int previousRop = SetROP2(dc.get(), spec().panel.drawMode + 1);
+    const FigureInk ink(dc.get(), pen_.get(), brush_.get(), spec().panel.drawMode);
     const RECT r{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
-    // A large hollow figure is handed to the display side by side: the same pixels as one
-    // Rectangle call.
+    // A large hollow figure is handed to the display side by side.
     const std::vector<RECT> pieces = figurePieces(r);
     if (pieces.size() > 1 && worthHandingOverApart(pieces)) {
         for (const RECT& piece : pieces) {
-            const int saved = SaveDC(dc.get());
-            IntersectClipRect(dc.get(), piece.left, piece.top, piece.right, piece.bottom);
-            Rectangle(dc.get(), r.left, r.top, r.right, r.bottom);
-            RestoreDC(dc.get(), saved);
+            drawFigureWithin(dc.get(), r, piece);
             handOverDrawing();
         }
     } else {
         Rectangle(dc.get(), r.left, r.top, r.right, r.bottom);
     }
-    SetROP2(dc.get(), previousRop);
     figures_.push_back(r);
 }
 
@@ -293,26 +310,13 @@ PictureBytes DrawPanel::copiedFromPicture(const RECT& area, const ChannelMaps* m
     return picture;
 }
 
-std::optional<std::uint32_t> DrawPanel::pictureColourAt(ScreenPoint p) const {
-    RECT client{};
-    GetClientRect(hwnd(), &client);
-    if (p.x < 0 || p.y < 0 || p.x >= client.right || p.y >= client.bottom || !picture_.bits) return std::nullopt;
+std::optional<std::uint32_t> DrawPanel::pictureColourAt(ScreenPoint p, PixelSize client) const {
+    if (p.x < 0 || p.y < 0 || p.x >= client.width || p.y >= client.height || !picture_.bits) return std::nullopt;
     // The picture is tiled from the top-left.
     const int w = picture_.width, h = picture_.height;
     const std::uint8_t* pixel =
         picture_.bits + (static_cast<std::size_t>(p.y % h) * w + static_cast<std::size_t>(p.x % w)) * 4;
     return std::uint32_t{pixel[0]} | std::uint32_t{pixel[1]} << 8 | std::uint32_t{pixel[2]} << 16;
-}
-
-std::uint32_t DrawPanel::loupeColourAt(ScreenPoint p) const {
-    const std::optional<std::uint32_t> colour = pictureColourAt(p);
-    if (!colour) return 0x202020; // beyond the screen's edge
-    for (const RECT& f : figures_)
-        if (onOutline({f.left, f.top, f.right, f.bottom}, p)) {
-            const Rgb& pen = spec().panel.penColor;
-            return std::uint32_t{pen.b} | std::uint32_t{pen.g} << 8 | std::uint32_t{pen.r} << 16;
-        }
-    return *colour;
 }
 
 void DrawPanel::updateLoupe(POINT at) {
@@ -326,19 +330,29 @@ void DrawPanel::updateLoupe(POINT at) {
         return;
     }
     if (!loupe_) loupe_ = std::make_unique<Loupe>(hwnd());
+    const PixelSize size{client.right, client.bottom};
+    const Rgb& pen = spec().panel.penColor;
+    const std::uint32_t penColour = std::uint32_t{pen.b} | std::uint32_t{pen.g} << 8 | std::uint32_t{pen.r} << 16;
     Loupe::View view;
     view.pointer = {at.x, at.y};
-    view.colourAt = [this](ScreenPoint p) { return loupeColourAt(p); };
+    // Each pixel: a figure's pen where one passes, else the picture's; dark beyond the screen.
+    view.colourAt = [this, size, penColour](ScreenPoint p) -> std::uint32_t {
+        const std::optional<std::uint32_t> colour = pictureColourAt(p, size);
+        if (!colour) return 0x202020;
+        for (const RECT& f : figures_)
+            if (onOutline({f.left, f.top, f.right, f.bottom}, p)) return penColour;
+        return *colour;
+    };
     POINT onScreen = at;
     ClientToScreen(hwnd(), &onScreen);
     view.firstLine = drag_ == Drag::None ? loupePlaceText({onScreen.x, onScreen.y}) : loupeSizeText(lastTaken_);
     // The colour of the frozen picture itself under the cross, whether the outline passes
     // there or not: what a picture taken there holds.
-    const std::uint32_t under = pictureColourAt(view.pointer).value_or(0);
+    const std::uint32_t under = pictureColourAt(view.pointer, size).value_or(0);
     view.colourLine = loupeColourText(static_cast<std::uint8_t>(under >> 16), static_cast<std::uint8_t>(under >> 8),
                                       static_cast<std::uint8_t>(under));
     view.dpi = dpiOfWindow(hwnd());
-    repaintUncovered(loupe_->show(std::move(view), {client.right, client.bottom}));
+    repaintUncovered(loupe_->show(std::move(view), size));
 }
 
 void DrawPanel::repaintUncovered(const RECT& area) {
@@ -347,17 +361,11 @@ void DrawPanel::repaintUncovered(const RECT& area) {
     if (!dc) return;
     // (The loupe where it stands now is left out: the panel's drawing skips its children.)
     paintPieces(dc.get(), {area});
-    Selection pen(dc.get(), pen_.get());
-    Selection brush(dc.get(), brush_ ? static_cast<HGDIOBJ>(brush_.get()) : GetStockObject(HOLLOW_BRUSH));
-    const int previousRop = SetROP2(dc.get(), spec().panel.drawMode + 1);
-    for (const RECT& f : figures_) {
-        if (!intersects(f, area)) continue;
-        const int saved = SaveDC(dc.get());
-        IntersectClipRect(dc.get(), area.left, area.top, area.right, area.bottom);
-        Rectangle(dc.get(), f.left, f.top, f.right, f.bottom);
-        RestoreDC(dc.get(), saved);
+    {
+        const FigureInk ink(dc.get(), pen_.get(), brush_.get(), spec().panel.drawMode);
+        for (const RECT& f : figures_)
+            if (intersects(f, area)) drawFigureWithin(dc.get(), f, area);
     }
-    SetROP2(dc.get(), previousRop);
     handOverDrawing();
 }
 

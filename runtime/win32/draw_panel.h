@@ -71,11 +71,8 @@ private:
     void updateLoupe(POINT at);
     // Paints the area again from the picture, with the figures that cross it.
     void repaintUncovered(const RECT& area);
-    // The colour the loupe shows for a client pixel: a figure's pen where one passes, else
-    // the picture's.
-    std::uint32_t loupeColourAt(ScreenPoint pixel) const;
-    // The frozen picture's colour at a client pixel; nothing beyond the panel.
-    std::optional<std::uint32_t> pictureColourAt(ScreenPoint pixel) const;
+    // The frozen picture's colour at a client pixel; nothing beyond the panel's client size.
+    std::optional<std::uint32_t> pictureColourAt(ScreenPoint pixel, PixelSize client) const;
 
     // The area's pixels from the panel's own bitmap, one pass, each channel through `maps`
     // where there are any.
