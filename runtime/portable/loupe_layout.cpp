@@ -35,10 +35,10 @@ bool onOutline(const ScreenRect& outline, ScreenPoint p) {
     return ((p.x == outline.left || p.x == right) && acrossRows) || ((p.y == outline.top || p.y == bottom) && acrossColumns);
 }
 
-void renderLoupeSquare(std::span<std::uint32_t> pixels, const LoupeMeasures& m, ScreenPoint pointer,
+void renderLoupeSquare(std::span<std::uint32_t> pixels, int stride, const LoupeMeasures& m, ScreenPoint pointer,
                        const std::function<std::uint32_t(ScreenPoint)>& colourAt) {
     const int side = m.squareSide();
-    const auto at = [&](int x, int y) -> std::uint32_t& { return pixels[static_cast<std::size_t>(y) * side + x]; };
+    const auto at = [&](int x, int y) -> std::uint32_t& { return pixels[static_cast<std::size_t>(y) * stride + x]; };
     for (int row = 0; row < kLoupePixelsAcross; ++row)
         for (int column = 0; column < kLoupePixelsAcross; ++column) {
             const std::uint32_t colour = colourAt(loupePixel(pointer, column, row));

@@ -52,10 +52,11 @@ inline constexpr std::uint32_t kLoupeGrid = 0x808080;  // the lines between the 
 inline constexpr std::uint32_t kLoupeFrame = 0x000000; // around the pointer's block, inside
 inline constexpr std::uint32_t kLoupeFrameLight = 0xFFFFFF; // and outside that
 
-// The square: `pixels` holds m.squareSide() rows of as many pixels, from the top. Each block
-// has the colour `colourAt` gives its screen pixel, the grid line at its left and top; the
-// pointer's block is framed dark inside a light frame, over the grid lines around it.
-void renderLoupeSquare(std::span<std::uint32_t> pixels, const LoupeMeasures& m, ScreenPoint pointer,
+// The square, drawn into the top-left of `pixels`, rows from the top, `stride` pixels apart
+// (at least m.squareSide()). Each block has the colour `colourAt` gives its screen pixel, the
+// grid line at its left and top; the pointer's block is framed dark inside a light frame, over
+// the grid lines around it.
+void renderLoupeSquare(std::span<std::uint32_t> pixels, int stride, const LoupeMeasures& m, ScreenPoint pointer,
                        const std::function<std::uint32_t(ScreenPoint)>& colourAt);
 
 // The readout's first line: the pointer's place ("x, y") before a drag, and during one the size

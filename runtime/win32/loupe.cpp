@@ -1,13 +1,14 @@
 #include "runtime/win32/loupe.h"
 
 #include <utility>
-#include <vector>
 
 #include "runtime/win32/dib.h"
 
 namespace moyuan::win32 {
 
 namespace {
+
+constexpr int kFallbackLineHeight = 13;
 
 RECT placeOf(HWND window) {
     RECT r{};
@@ -23,27 +24,32 @@ Loupe::Loupe(HWND surface) {
     create(kLoupeClassName, L"", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, 0, surface, nullptr);
 }
 
-HFONT Loupe::font() const {
+HGDIOBJ Loupe::font() const {
     // The window's font, at the display's scale.
     const HWND root = GetAncestor(hwnd(), GA_ROOT);
-    return reinterpret_cast<HFONT>(SendMessageW(root, WM_GETFONT, 0, 0));
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(root, WM_GETFONT, 0, 0));
+    return font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT);
 }
 
-int Loupe::lineHeight(HDC dc) const {
-    const Selection selected(dc, font() ? static_cast<HGDIOBJ>(font()) : GetStockObject(DEFAULT_GUI_FONT));
+int Loupe::lineHeight() const {
+    const WindowDc dc = WindowDc::client(hwnd());
+    if (!dc) return kFallbackLineHeight;
+    const Selection selected(dc.get(), font());
     TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    return tm.tmHeight > 0 ? tm.tmHeight : 13;
+    GetTextMetricsW(dc.get(), &tm);
+    return tm.tmHeight > 0 ? tm.tmHeight : kFallbackLineHeight;
 }
 
 RECT Loupe::show(View view, PixelSize surfaceSize) {
     if (!hwnd()) return {};
     const RECT before = shown() ? placeOf(hwnd()) : RECT{};
+    // The measures and the readout's line height follow the scale, asked when it changes.
+    if (view.dpi != view_.dpi || line_ == 0) {
+        measures_ = loupeMeasuresAt(view.dpi);
+        line_ = lineHeight();
+    }
     view_ = std::move(view);
-    measures_ = loupeMeasuresAt(view_.dpi);
-    int line = 13;
-    if (const WindowDc dc = WindowDc::client(hwnd())) line = lineHeight(dc.get());
-    const ScreenRect place = placeLoupe(view_.pointer, surfaceSize, measures_, line);
+    const ScreenRect place = placeLoupe(view_.pointer, surfaceSize, measures_, line_);
     // Moved without the system repainting anything: the loupe paints itself now, and the
     // surface what the loupe uncovered.
     SetWindowPos(hwnd(), HWND_TOP, place.left, place.top, place.width(), place.height(),
@@ -88,22 +94,17 @@ void Loupe::paint(HDC dc) {
     GdiFlush();
 
     const int side = measures_.squareSide();
-    if (side <= width && side <= height) {
-        std::vector<std::uint32_t> square(static_cast<std::size_t>(side) * side);
-        renderLoupeSquare(square, measures_, view_.pointer, view_.colourAt);
-        std::uint32_t* rows = canvasBits_;
-        for (int y = 0; y < side; ++y)
-            std::copy_n(square.data() + static_cast<std::size_t>(y) * side, side, rows + static_cast<std::size_t>(y) * width);
-    }
+    if (side <= width && side <= height)
+        renderLoupeSquare({canvasBits_, static_cast<std::size_t>(width) * height}, width, measures_, view_.pointer,
+                          view_.colourAt);
 
-    const Selection textFont(memory.get(), font() ? static_cast<HGDIOBJ>(font()) : GetStockObject(DEFAULT_GUI_FONT));
+    const Selection textFont(memory.get(), font());
     SetBkMode(memory.get(), TRANSPARENT);
     SetTextColor(memory.get(), GetSysColor(COLOR_INFOTEXT));
-    const int line = lineHeight(memory.get());
-    RECT text{measures_.padding, side + measures_.padding, width - measures_.padding, side + measures_.padding + line};
+    RECT text{measures_.padding, side + measures_.padding, width - measures_.padding, side + measures_.padding + line_};
     DrawTextW(memory.get(), view_.firstLine.c_str(), static_cast<int>(view_.firstLine.size()), &text,
               DT_NOPREFIX | DT_SINGLELINE);
-    OffsetRect(&text, 0, line);
+    OffsetRect(&text, 0, line_);
     DrawTextW(memory.get(), view_.colourLine.c_str(), static_cast<int>(view_.colourLine.size()), &text,
               DT_NOPREFIX | DT_SINGLELINE);
     // The readout's edge; the square's grid closes the rest.

@@ -44,11 +44,13 @@ public:
 
 private:
     void paint(HDC dc);
-    int lineHeight(HDC dc) const;
-    HFONT font() const;
+    // The height of a line of the readout in the window's font.
+    int lineHeight() const;
+    HGDIOBJ font() const;
 
     View view_;
     LoupeMeasures measures_;
+    int line_ = 0; // the readout's line height at view_.dpi
     std::wstring name_;      // the readout its window carries as its name
     UniqueBitmap canvas_;    // where it is drawn before it goes on the screen
     std::uint32_t* canvasBits_ = nullptr;

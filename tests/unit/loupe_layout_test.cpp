@@ -87,7 +87,7 @@ TEST(LoupeLayout, TheSquareShowsEachPixelAsABlockWithAGridAndTheMiddleFramed) {
     const ScreenPoint pointer{500, 300};
     // A colour that names its pixel.
     const auto colourOf = [](ScreenPoint p) { return static_cast<std::uint32_t>((p.x & 0xFF) << 8 | (p.y & 0xFF)); };
-    renderLoupeSquare(pixels, m, pointer, colourOf);
+    renderLoupeSquare(pixels, side, m, pointer, colourOf);
     const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * side + x]; };
     for (const auto& [column, row] : {std::pair{0, 0}, {14, 0}, {3, 9}, {14, 14}}) {
         SCOPED_TRACE(testing::Message() << "block " << column << "," << row);
